@@ -1,0 +1,35 @@
+# swatchery_test_program(NAME [GUI] LIBS lib...)
+# One GoogleTest program per tests/ folder, made of every .cpp in that folder. GUI programs run
+# under Qt's offscreen platform, carry the CTest label "gui" and get a main() that creates the
+# QApplication (tests/support/GuiTestMain.cpp).
+function(swatchery_test_program name)
+  cmake_parse_arguments(ARG "GUI" "" "LIBS" ${ARGN})
+  if(NOT SWATCHERY_WITH_QT)
+    return()
+  endif()
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock)
+  set(env "QT_QPA_PLATFORM=offscreen")
+  if(ARG_GUI)
+    target_link_libraries(${name} PRIVATE swatchery_gui_test_main)
+    set(labels gui)
+  else()
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+    set(labels core)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "${env}" LABELS "${labels}")
+endfunction()
+
+# swatchery_fuzz_target(NAME SOURCE LIBS lib...): a libFuzzer program, built only in the fuzz build.
+function(swatchery_fuzz_target name source)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  if(NOT SWATCHERY_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${source})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_property(GLOBAL APPEND PROPERTY SWATCHERY_FUZZ_TARGETS ${name})
+endfunction()

@@ -27,7 +27,10 @@ bool SameTextAscii(std::string_view a, std::string_view b)
 
 } // namespace
 
-std::span<const TPGReader> Readers() { return ReaderTable; }
+std::span<const TPGReader> Readers()
+{
+    return ReaderTable;
+}
 
 const TPGReader* FindReader(std::string_view path)
 {
@@ -106,9 +109,9 @@ std::uint16_t TPGCursor::U16BE()
 std::uint32_t TPGCursor::U32BE()
 {
     Need(4);
-    const std::uint32_t value = std::uint32_t{FData[FPos]} << 24 |
-                                std::uint32_t{FData[FPos + 1]} << 16 |
-                                std::uint32_t{FData[FPos + 2]} << 8 | std::uint32_t{FData[FPos + 3]};
+    const std::uint32_t value =
+        std::uint32_t{FData[FPos]} << 24 | std::uint32_t{FData[FPos + 1]} << 16 |
+        std::uint32_t{FData[FPos + 2]} << 8 | std::uint32_t{FData[FPos + 3]};
     FPos += 4;
     return value;
 }

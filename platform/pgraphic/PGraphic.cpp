@@ -47,7 +47,10 @@ void TPGPicture::TakePixels(std::int32_t width, std::int32_t height,
     FRowSize = rowSize;
 }
 
-void TPGPicture::Clear() { ClearRows(0, FHeight); }
+void TPGPicture::Clear()
+{
+    ClearRows(0, FHeight);
+}
 
 void TPGPicture::ClearRows(std::int32_t first, std::int32_t last)
 {

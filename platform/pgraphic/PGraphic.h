@@ -42,9 +42,9 @@ constexpr std::size_t RowSize24(std::int32_t width)
 }
 
 enum TPGPixelFormat { pf24bit };
-enum TPGStretchMode { smPrecise, smFast };       // precise: area-weighted / high-quality filter
-enum TPGReadWarnings { pgwaFail, pgwaIgnore };   // ignore: a file that ends early keeps its rows
-enum TPGJpegMethod { jmFast, jmAccurate };       // libjpeg's fast integer or accurate integer DCT
+enum TPGStretchMode { smPrecise, smFast };     // precise: area-weighted / high-quality filter
+enum TPGReadWarnings { pgwaFail, pgwaIgnore }; // ignore: a file that ends early keeps its rows
+enum TPGJpegMethod { jmFast, jmAccurate };     // libjpeg's fast integer or accurate integer DCT
 
 struct TPGColor {
     std::uint8_t R = 0, G = 0, B = 0;
@@ -80,7 +80,8 @@ struct TPGLoadOptions {
 };
 
 // a over background with 8-bit alpha, rounded to nearest.
-constexpr std::uint8_t CompositeOver(std::uint8_t colour, std::uint8_t alpha, std::uint8_t background)
+constexpr std::uint8_t CompositeOver(std::uint8_t colour, std::uint8_t alpha,
+                                     std::uint8_t background)
 {
     return static_cast<std::uint8_t>((colour * alpha + background * (255 - alpha) + 127) / 255);
 }
@@ -99,7 +100,10 @@ public:
     TPGPixelFormat PixelFormat() const { return pf24bit; }
     std::size_t RowSize() const { return FRowSize; }
 
-    std::uint8_t* Row(std::int32_t y) { return FPixels.data() + static_cast<std::size_t>(y) * FRowSize; }
+    std::uint8_t* Row(std::int32_t y)
+    {
+        return FPixels.data() + static_cast<std::size_t>(y) * FRowSize;
+    }
     const std::uint8_t* Row(std::int32_t y) const
     {
         return FPixels.data() + static_cast<std::size_t>(y) * FRowSize;
@@ -146,7 +150,7 @@ struct TPGHeaderInfo {
     std::string Details;     // further details; for PNG its optional chunks in parentheses
     std::int32_t ImageWidth = 0;
     std::int32_t ImageHeight = 0;
-    std::string ColorsText;  // "2", "16", "256", "64K" or "16.7M"
+    std::string ColorsText; // "2", "16", "256", "64K" or "16.7M"
     std::int32_t BitsPerPixel = 0;
     std::int32_t ImageCount = 0;
     friend bool operator==(const TPGHeaderInfo&, const TPGHeaderInfo&) = default;

@@ -1,0 +1,216 @@
+// Stretch drawing of a rectangle of one picture into a rectangle of another.
+//
+// Precise mode resamples each axis on its own (separable): an axis that shrinks averages the
+// source pixels by the area each destination pixel covers, an axis that enlarges uses the
+// Mitchell-Netravali cubic (B = C = 1/3), which keeps edges sharp with little ringing; an axis of
+// equal length copies. Weights are precomputed per axis in 14-bit fixed point, so the inner loops
+// are integer multiply-adds over whole rows: first the source rows of one destination row are
+// summed (contiguous, vectorisable), then that sum row is resampled across.
+// Fast mode takes the nearest source pixel.
+#include "PGraphic.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+constexpr int WeightBits = 14;
+constexpr std::int32_t WeightOne = 1 << WeightBits;
+// Bits dropped from the vertical sums so that the horizontal sums stay within 32 bits.
+constexpr int VerticalShift = 6;
+constexpr int HorizontalShift = 2 * WeightBits - VerticalShift;
+
+// For each destination index of one axis: the first source index and its weights.
+struct TAxisWeights {
+    std::vector<std::int32_t> First;  // first source index, relative to the source rectangle
+    std::vector<std::int32_t> Offset; // into Weights; Offset[i + 1] - Offset[i] taps
+    std::vector<std::int32_t> Weights;
+};
+
+double Mitchell(double x)
+{
+    constexpr double B = 1.0 / 3, C = 1.0 / 3;
+    x = std::abs(x);
+    if (x < 1)
+        return ((12 - 9 * B - 6 * C) * x * x * x + (-18 + 12 * B + 6 * C) * x * x + (6 - 2 * B)) /
+               6;
+    if (x < 2)
+        return ((-B - 6 * C) * x * x * x + (6 * B + 30 * C) * x * x + (-12 * B - 48 * C) * x +
+                (8 * B + 24 * C)) /
+               6;
+    return 0;
+}
+
+// Real-valued weights of destination index i over source indexes first, first + 1, ...
+void RealWeights(std::int32_t i, std::int32_t srcLen, std::int32_t dstLen, std::int32_t& first,
+                 std::vector<double>& weights)
+{
+    weights.clear();
+    const double scale = static_cast<double>(srcLen) / dstLen;
+    if (srcLen > dstLen) { // area average over [i * scale, (i + 1) * scale)
+        const double from = i * scale, to = (i + 1) * scale;
+        first = static_cast<std::int32_t>(std::floor(from));
+        const std::int32_t last = std::min(srcLen, static_cast<std::int32_t>(std::ceil(to)));
+        for (std::int32_t j = first; j < last; ++j)
+            weights.push_back(std::min<double>(j + 1, to) - std::max<double>(j, from));
+        return;
+    }
+    if (srcLen == dstLen) {
+        first = i;
+        weights.push_back(1);
+        return;
+    }
+    // Enlarging: cubic around the centre of the destination pixel, edges repeated.
+    const double centre = (i + 0.5) * scale - 0.5;
+    const std::int32_t base = static_cast<std::int32_t>(std::floor(centre));
+    first = std::max(0, base - 1);
+    const std::int32_t last = std::min(srcLen - 1, base + 2);
+    weights.assign(static_cast<std::size_t>(last - first + 1), 0.0);
+    for (std::int32_t j = base - 1; j <= base + 2; ++j)
+        weights[static_cast<std::size_t>(std::clamp(j, first, last) - first)] +=
+            Mitchell(j - centre);
+}
+
+// Weights for destination indexes [dstFirst, dstLast) of an axis of dstLen pixels drawn from
+// srcLen source pixels, each set normalised to exactly WeightOne.
+TAxisWeights BuildWeights(std::int32_t srcLen, std::int32_t dstLen, std::int32_t dstFirst,
+                          std::int32_t dstLast)
+{
+    TAxisWeights axis;
+    std::vector<double> real;
+    axis.Offset.push_back(0);
+    for (std::int32_t i = dstFirst; i < dstLast; ++i) {
+        std::int32_t first = 0;
+        RealWeights(i, srcLen, dstLen, first, real);
+        double total = 0;
+        for (double w : real)
+            total += w;
+        std::int32_t sum = 0;
+        std::size_t largest = 0;
+        const std::size_t start = axis.Weights.size();
+        for (std::size_t k = 0; k < real.size(); ++k) {
+            const auto w = static_cast<std::int32_t>(std::lround(real[k] / total * WeightOne));
+            axis.Weights.push_back(w);
+            sum += w;
+            if (real[k] > real[largest])
+                largest = k;
+        }
+        axis.Weights[start + largest] += WeightOne - sum;
+        axis.First.push_back(first);
+        axis.Offset.push_back(static_cast<std::int32_t>(axis.Weights.size()));
+    }
+    return axis;
+}
+
+std::uint8_t ClampByte(std::int32_t v)
+{
+    return static_cast<std::uint8_t>(std::clamp(v, 0, 255));
+}
+
+struct TDrawArea {
+    TPGRect Src;         // clipped source rectangle
+    TPGRect Dst;         // destination rectangle as given
+    std::int32_t X0, X1; // visible destination columns [X0, X1)
+    std::int32_t Y0, Y1; // visible destination rows [Y0, Y1)
+};
+
+void DrawPrecise(TPGPicture& dest, const TPGPicture& src, const TDrawArea& a)
+{
+    const TAxisWeights cols =
+        BuildWeights(a.Src.Width(), a.Dst.Width(), a.X0 - a.Dst.Left, a.X1 - a.Dst.Left);
+    const TAxisWeights rows =
+        BuildWeights(a.Src.Height(), a.Dst.Height(), a.Y0 - a.Dst.Top, a.Y1 - a.Dst.Top);
+    // Only the source columns that the visible destination columns read.
+    const std::int32_t colFirst = cols.First.front();
+    const std::int32_t colLast = cols.First.back() + (cols.Offset.back() - cols.Offset.end()[-2]);
+    const std::size_t span = static_cast<std::size_t>(colLast - colFirst) * 3;
+    std::vector<std::int32_t> sums(span);
+
+    for (std::int32_t y = a.Y0; y < a.Y1; ++y) {
+        const std::size_t r = static_cast<std::size_t>(y - a.Y0);
+        std::fill(sums.begin(), sums.end(), 0);
+        for (std::int32_t k = rows.Offset[r]; k < rows.Offset[r + 1]; ++k) {
+            const std::int32_t w = rows.Weights[static_cast<std::size_t>(k)];
+            const std::int32_t srcY = a.Src.Top + rows.First[r] + (k - rows.Offset[r]);
+            const std::uint8_t* in =
+                src.Row(srcY) + 3 * static_cast<std::size_t>(a.Src.Left + colFirst);
+            for (std::size_t i = 0; i < span; ++i)
+                sums[i] += w * in[i];
+        }
+        for (std::int32_t& s : sums)
+            s >>= VerticalShift;
+
+        std::uint8_t* out = dest.Row(y) + 3 * static_cast<std::size_t>(a.X0);
+        for (std::size_t c = 0; c < cols.First.size(); ++c) {
+            std::int32_t b = 0, g = 0, red = 0;
+            const std::int32_t* in =
+                sums.data() + 3 * static_cast<std::size_t>(cols.First[c] - colFirst);
+            for (std::int32_t k = cols.Offset[c]; k < cols.Offset[c + 1]; ++k, in += 3) {
+                const std::int32_t w = cols.Weights[static_cast<std::size_t>(k)];
+                b += w * in[0];
+                g += w * in[1];
+                red += w * in[2];
+            }
+            constexpr std::int32_t half = 1 << (HorizontalShift - 1);
+            *out++ = ClampByte((b + half) >> HorizontalShift);
+            *out++ = ClampByte((g + half) >> HorizontalShift);
+            *out++ = ClampByte((red + half) >> HorizontalShift);
+        }
+    }
+}
+
+// The source index nearest to the centre of destination index i.
+std::int32_t Nearest(std::int32_t i, std::int32_t srcLen, std::int32_t dstLen)
+{
+    return static_cast<std::int32_t>((2 * std::int64_t{i} + 1) * srcLen /
+                                     (2 * std::int64_t{dstLen}));
+}
+
+void DrawFast(TPGPicture& dest, const TPGPicture& src, const TDrawArea& a)
+{
+    std::vector<std::size_t> srcOffset;
+    for (std::int32_t x = a.X0; x < a.X1; ++x)
+        srcOffset.push_back(
+            3 * static_cast<std::size_t>(a.Src.Left +
+                                         Nearest(x - a.Dst.Left, a.Src.Width(), a.Dst.Width())));
+    for (std::int32_t y = a.Y0; y < a.Y1; ++y) {
+        const std::uint8_t* in =
+            src.Row(a.Src.Top + Nearest(y - a.Dst.Top, a.Src.Height(), a.Dst.Height()));
+        std::uint8_t* out = dest.Row(y) + 3 * static_cast<std::size_t>(a.X0);
+        for (const std::size_t offset : srcOffset) {
+            *out++ = in[offset];
+            *out++ = in[offset + 1];
+            *out++ = in[offset + 2];
+        }
+    }
+}
+
+} // namespace
+
+void TPGPicture::StretchDraw(const TPGRect& destRect, const TPGPicture& source,
+                             const TPGRect& sourceRect)
+{
+    if (&source == this) { // drawing from itself: read from a copy
+        const TPGPicture copy = source;
+        StretchDraw(destRect, copy, sourceRect);
+        return;
+    }
+    TDrawArea a;
+    a.Src = {std::clamp(sourceRect.Left, 0, source.Width()),
+             std::clamp(sourceRect.Top, 0, source.Height()),
+             std::clamp(sourceRect.Right, 0, source.Width()),
+             std::clamp(sourceRect.Bottom, 0, source.Height())};
+    a.Dst = destRect;
+    a.X0 = std::max(destRect.Left, 0);
+    a.X1 = std::min(destRect.Right, FWidth);
+    a.Y0 = std::max(destRect.Top, 0);
+    a.Y1 = std::min(destRect.Bottom, FHeight);
+    if (a.Src.Width() <= 0 || a.Src.Height() <= 0 || a.X0 >= a.X1 || a.Y0 >= a.Y1)
+        return;
+    if (StretchMode == smFast)
+        DrawFast(*this, source, a);
+    else
+        DrawPrecise(*this, source, a);
+}

@@ -1,0 +1,194 @@
+// Control API of the simulated host (libtsxapi.so), for tests and the host application.
+//
+// The host model: an installed shader catalogue, materials (host-owned ones for the active
+// material and the scene's slots, module-made ones from tsxMaterialCreate and
+// tsxMaterialCreateCopyActive), shader infos with their parameter values, a scene tree, the
+// selection and the main view. Every object has a 32-bit handle; handles are never reused, so
+// a call with a destroyed handle is told apart from one with a handle that never existed. Such
+// calls do nothing, return the operation's failure value and are counted.
+//
+// The model is single-threaded, like the host's user-interface thread.
+#pragma once
+
+#include "TsxApi41.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace SimHost {
+
+struct ShaderInfo;
+
+// One parameter value of a shader info.
+struct ParamValue {
+    tsxPARAMVALUE Handle = 0;
+    std::string Name;
+    int32_t Type = 0;                   // tsxPARAM_...
+    std::vector<uint8_t> Data;          // value bytes, the width of Type (not for text or nested)
+    std::string Text;                   // tsxPARAM_TEXT
+    std::unique_ptr<ShaderInfo> Nested; // tsxPARAM_SHADERINFO; may be empty (owned)
+
+    float Float(size_t k = 0) const; // float k of Data, 0.0 when Data is shorter
+    void SetFloat(float value, size_t k = 0);
+};
+
+// A shader with one value per parameter.
+struct ShaderInfo {
+    tsxSHADERINFO Handle = 0;
+    tsxSHADER Shader = 0; // 0 = no shader set
+    int32_t Class = 0;
+    bool ModuleMade = false;
+    std::vector<std::unique_ptr<ParamValue>> Params; // owned
+
+    ParamValue* Param(const std::string& name) const; // first by name, nullptr if none
+};
+
+// Parameter definition of an installed shader.
+struct ParamDef {
+    std::string Name;
+    int32_t Type = 0;
+    std::vector<uint8_t> Default; // value bytes
+    std::string DefaultText;      // tsxPARAM_TEXT
+    int32_t NestedClass = 0;      // tsxPARAM_SHADERINFO: default is the "none" shader of it
+};
+
+// An installed shader.
+struct Shader {
+    tsxSHADER Handle = 0;
+    std::string Name;         // display name
+    std::string InternalName; // internal name
+    int32_t Class = 0;
+    std::vector<ParamDef> Params;
+};
+
+// A host material with every property the host API sets or reads.
+struct Material {
+    tsxMATERIAL Handle = 0;
+    bool ModuleMade = false;
+    int32_t ShadingType = tsxSHADE_PHONG;
+    int32_t FacetingType = tsxFACET_AUTO;
+    uint8_t AutofacetAngle = 30;
+    std::array<uint8_t, 4> Color{255, 255, 255, 255};
+    std::array<float, 3> SurfaceProps{0.1f, 0.8f, 0.3f};
+    float Ior = 1.0f;
+    int32_t TextureType = tsxTEXTURE_NONE;
+    std::string TextureFile;
+    std::array<float, 4> TextureValues{0.0f, 0.0f, 1.0f, 1.0f};
+    uint16_t TextureFlags = 0;
+    std::string BumpFile;
+    std::array<float, 5> BumpValues{};
+    uint16_t BumpFlags = 0;
+    std::string EnvrFile;
+    uint8_t EnvrFlags = 0;
+    std::array<uint8_t, tsxPROCTEXTURE_SIZE> ProcTexture{};
+    bool HasShaderBox = false;
+    std::array<std::unique_ptr<ShaderInfo>, 4> Slots; // slot k holds class k + 1 (owned)
+
+    bool ShaderBoxValid() const; // a box with all four slots set
+};
+
+// A scene node (the scene object and its node share one handle).
+struct Node {
+    tsxGNODE Handle = 0;
+    int32_t Type = 0; // full type code; the low 8 bits are tsxSOBJTYPE_...
+    std::string Name;
+    tsxGNODE Parent = 0;
+    std::vector<tsxGNODE> Children;
+    std::vector<std::pair<int32_t, tsxMATERIAL>> Slots; // polyhedra: slot index, material
+};
+
+// One logged host call: the operation's name and its arguments as text. Handles and numbers
+// are decimal, strings quoted, records as their fields, e.g. tsxMaterialSetColor(7, [255,128,0,255]).
+struct Call {
+    std::string Name;
+    std::vector<std::string> Args;
+    bool Failed = false; // failed by fault injection or a bad handle or argument
+    std::string Text() const;
+};
+
+// --- Life ---
+// Clears the whole model and installs the default catalogue: "shaders.json" beside the
+// library when it exists and loads, otherwise the catalogue built into the library.
+void Reset();
+// Clears the whole model and installs the catalogue given as JSON text or as a file. On a
+// failure the default catalogue is installed and the reason is put into *error.
+bool ResetWithCatalogue(const std::string& json, std::string* error = nullptr);
+bool ResetWithCatalogueFile(const std::string& path, std::string* error = nullptr);
+// Where the installed catalogue came from: "built-in", a file path or "text".
+std::string CatalogueSource();
+// The catalogue built into the library (the committed default).
+const char* BuiltInCatalogueJson();
+
+// --- Catalogue ---
+const std::vector<Shader>& Shaders();
+const Shader* FindShader(tsxSHADER shader);
+// First shader with that internal name and class (class 0: any); 0 when none.
+tsxSHADER FindShaderByInternalName(const std::string& internalName, int32_t shaderClass = 0);
+
+// --- Materials ---
+// A new host-owned material with the defaults and a shader box made from its properties.
+tsxMATERIAL NewHostMaterial();
+Material* FindMaterial(tsxMATERIAL material); // any live material, nullptr otherwise
+Material& ActiveMaterial();                   // the host's own active material
+// Makes a copy of the material the active one, as tsxMaterialSetActive does, without logging.
+bool SetActiveMaterial(tsxMATERIAL material);
+// The handle last given to tsxMaterialSetActive or SetActiveMaterial; 0 before any.
+tsxMATERIAL ActiveMaterialSource();
+// Puts a host-owned info of the shader, with its defaults, into the material's slot of the
+// shader's class; returns the info, nullptr when the material or shader is unknown.
+ShaderInfo* SetMaterialShader(tsxMATERIAL material, tsxSHADER shader);
+
+// --- Shader infos and values ---
+ShaderInfo* FindShaderInfo(tsxSHADERINFO info);
+ParamValue* FindParamValue(tsxPARAMVALUE value);
+// Width in bytes of a host value type's data; 0 for text, nested infos and unknown types.
+size_t ValueWidth(int32_t type);
+
+// --- Scene ---
+tsxGNODE AddGroup(tsxGNODE parent, const std::string& name); // parent 0: top level
+tsxGNODE AddPolyhedron(tsxGNODE parent, const std::string& name);
+tsxGNODE AddCamera(tsxGNODE parent, const std::string& name);
+tsxGNODE AddLight(tsxGNODE parent, const std::string& name);
+// Names longer than 255 characters are cut. Unknown parents add nothing and give 0.
+Node* FindNode(tsxGNODE node);
+bool SetNodeType(tsxGNODE node, int32_t typeCode); // e.g. to set bits above the low 8
+// Appends a slot (in the host's order) holding the material; false for an unknown polyhedron
+// or material, or an index the polyhedron already has.
+bool AddMaterialSlot(tsxGNODE polyhedron, int32_t index, tsxMATERIAL material);
+void SetSelection(tsxSOBJ object);
+tsxSOBJ Selection();
+
+// --- Main view ---
+// The value tsxGetMainViewHwnd returns; 0 (the default) when the host has no window. The host
+// application registers the 32-bit value of its main window's QWidget::winId().
+void SetMainViewHwnd(tsxHWND hwnd);
+
+// --- Counters ---
+int RefreshCount(); // tsxCurrobjRefresh calls
+int RenderCount();  // tsxCurrobjPhrender calls
+int PaintCount();   // successful tsxPolyhPaint calls
+int LiveModuleMaterials();
+int LiveModuleShaderInfos();
+int UnknownHandleCalls();    // calls with a handle that never existed (or of the wrong kind)
+int DestroyedHandleCalls();  // calls with a handle whose object was destroyed
+int ForeignDestroyCalls();   // destroy calls on host-owned materials or infos (refused)
+int BadHandleCalls();        // the sum of the three above
+
+// --- Call log ---
+const std::vector<Call>& CallLog();
+void ClearCallLog();
+std::vector<std::string> CallNames();       // names of the logged calls, in order
+int CountCalls(const std::string& name);    // logged calls of that operation
+
+// --- Fault injection ---
+// The operation fails on every call, or on its n-th call (1 = the next) counted from now.
+// A failing call does nothing and returns its failure value.
+void FailAlways(const std::string& operation);
+void FailOnCall(const std::string& operation, int n);
+void ClearFaults();
+
+} // namespace SimHost

@@ -1,0 +1,101 @@
+// The simulated host's state, shared by the control API and the C API. Private to libtsxapi.
+#pragma once
+
+#include "SimHost.h"
+
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace SimHost {
+
+// What a handle argument resolved to.
+enum class HandleState { Live, Unknown, Destroyed };
+
+struct Fault {
+    bool Always = false;
+    int Countdown = 0; // fails when it reaches 0 on a call; 0 = not armed
+};
+
+class Model {
+public:
+    explicit Model(std::vector<Shader> catalogue, std::string source);
+
+    // Catalogue.
+    std::vector<Shader> Catalogue;
+    std::string CatalogueSource;
+    std::unordered_map<tsxSHADER, size_t> ShaderIndex;
+    const Shader* FindShader(tsxSHADER handle) const;
+    tsxSHADER FindByInternalName(const std::string& name, int32_t shaderClass) const;
+    tsxSHADER NoneShader(int32_t shaderClass) const;
+
+    // Objects. Materials are owned here; shader infos are owned by materials, by parameter
+    // values or (module-made ones) by ModuleInfos; the maps below only find them.
+    std::map<tsxMATERIAL, std::unique_ptr<Material>> Materials;
+    std::map<tsxSHADERINFO, std::unique_ptr<ShaderInfo>> ModuleInfos;
+    std::unordered_map<tsxSHADERINFO, ShaderInfo*> Infos;
+    std::unordered_map<tsxPARAMVALUE, ParamValue*> Values;
+    std::map<tsxGNODE, std::unique_ptr<Node>> Nodes;
+    std::vector<tsxGNODE> TopNodes;
+    std::unordered_set<tsxHANDLE> Destroyed;
+
+    tsxMATERIAL Active = 0;
+    tsxMATERIAL ActiveSource = 0;
+    tsxSOBJ Selection = 0;
+    tsxHWND MainView = 0;
+
+    int Refreshes = 0;
+    int Renders = 0;
+    int Paints = 0;
+    int UnknownCalls = 0;
+    int DestroyedCalls = 0;
+    int ForeignDestroys = 0;
+
+    std::vector<Call> Log;
+    std::map<std::string, Fault> Faults;
+
+    tsxHANDLE NewHandle() { return NextHandle++; }
+
+    // Handle lookups; a failed one is counted as an unknown or destroyed handle call.
+    Material* MaterialArg(tsxMATERIAL handle);
+    ShaderInfo* InfoArg(tsxSHADERINFO handle);
+    ParamValue* ValueArg(tsxPARAMVALUE handle);
+    Node* NodeArg(tsxGNODE handle);
+    const Shader* ShaderArg(tsxSHADER handle);
+    void CountBadHandle(tsxHANDLE handle);
+
+    // Builders and copies; every object made gets fresh handles.
+    std::unique_ptr<ShaderInfo> MakeInfo(tsxSHADER shader, bool moduleMade);
+    void SetInfoShader(ShaderInfo& info, tsxSHADER shader); // replaces the parameters
+    std::unique_ptr<ShaderInfo> CopyInfo(const ShaderInfo& source, bool moduleMade);
+    Material& AddMaterial(bool moduleMade);
+    Material& CopyMaterial(const Material& source, bool moduleMade);
+    void AssignMaterial(Material& target, const Material& source); // keeps target's handle
+    void SetSlot(Material& material, std::unique_ptr<ShaderInfo> info);
+    void ShadersFromProps(Material& material, bool onlyEmptySlots);
+    void DestroyMaterial(tsxMATERIAL handle);
+    void DestroyModuleInfo(tsxSHADERINFO handle);
+    // Forgets the info's handles and those of everything inside it.
+    void Unregister(ShaderInfo& info);
+
+    tsxGNODE AddNode(tsxGNODE parent, int32_t type, const std::string& name);
+
+private:
+    tsxHANDLE NextHandle = 0x100;
+};
+
+// The one host model of the process, created with the default catalogue on first use.
+Model& State();
+
+// Catalogue loading (SimCatalogue.cpp).
+std::vector<Shader> ParseCatalogue(const std::string& json); // throws std::runtime_error
+std::vector<Shader> DefaultCatalogue(std::string& source);
+
+// Little-endian helpers for the host's byte records.
+float GetFloatLE(const uint8_t* p);
+void PutFloatLE(uint8_t* p, float value);
+uint16_t GetU16LE(const uint8_t* p);
+void PutU16LE(uint8_t* p, uint16_t value);
+
+} // namespace SimHost

@@ -15,6 +15,10 @@ constexpr std::array ReaderTable{
     TPGReader{".RLE", LoadBmp, BmpInfo}, TPGReader{".PCX", LoadPcx, PcxInfo},
     TPGReader{".PBM", LoadPnm, PnmInfo}, TPGReader{".PGM", LoadPnm, PnmInfo},
     TPGReader{".PPM", LoadPnm, PnmInfo}, TPGReader{".TGA", LoadTga, TgaInfo},
+    TPGReader{".JPG", LoadJpeg, JpegInfo}, TPGReader{".JIF", LoadJpeg, JpegInfo},
+    TPGReader{".JPE", LoadJpeg, JpegInfo}, TPGReader{".JPEG", LoadJpeg, JpegInfo},
+    TPGReader{".PNG", LoadPng, PngInfo}, TPGReader{".TIF", LoadTiff, TiffInfo},
+    TPGReader{".TIFF", LoadTiff, TiffInfo},
 };
 
 bool SameTextAscii(std::string_view a, std::string_view b)

@@ -1,0 +1,293 @@
+// PNG reader on libpng: every colour type and bit depth, palettes with tRNS, Adam7 interlacing.
+// Samples of 16 bits are scaled to 8 with rounding; alpha (an alpha channel or tRNS) is
+// composited over the picture's background colour. Gamma correction only when the load options
+// ask for it (the pack default is off).
+//
+// Limits: libpng's user limits reject sides beyond MaxPictureSide while it reads the header, then
+// CheckImageSize checks the product before the picture is allocated; one chunk may not make libpng
+// allocate more than MaxChunkBytes (a compressed text or profile cannot inflate beyond it).
+//
+// libpng leaves an error with longjmp; every libpng call is made from a function that called
+// setjmp itself and creates no object with a destructor after it.
+#include "PGReaders.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <string>
+#include <vector>
+
+#include <png.h>
+
+namespace {
+
+constexpr png_alloc_size_t MaxChunkBytes = 8'000'000;
+
+const char* const ColorTypeNames[7] = {
+    "Greyscale", "", "RGB", "Palette", "Greyscale with alpha", "", "RGB with alpha",
+};
+const int ChannelsOfColorType[7] = {1, 0, 3, 1, 2, 0, 4};
+
+// Chunks the decoder has no use for; libpng skips them without parsing or inflating them.
+const png_byte SkippedChunks[] = "iCCP\0sPLT\0tEXt\0zTXt\0iTXt\0tIME\0eXIf\0pHYs\0bKGD\0hIST\0"
+                                 "cHRM\0sRGB\0sBIT\0sCAL\0pCAL\0oFFs";
+constexpr int SkippedChunkCount = 16;
+
+struct PngIhdr {
+    std::uint32_t width = 0, height = 0;
+    int bitDepth = 0, colorType = 0;
+    bool interlaced = false;
+};
+
+bool ValidDepth(int colorType, int depth)
+{
+    switch (colorType) {
+    case 0:
+        return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+    case 3:
+        return depth == 1 || depth == 2 || depth == 4 || depth == 8;
+    case 2:
+    case 4:
+    case 6:
+        return depth == 8 || depth == 16;
+    default:
+        return false;
+    }
+}
+
+// Checks the signature and reads the header chunk; the cursor is left after it.
+PngIhdr ReadIhdr(TPGCursor& in)
+{
+    static const std::uint8_t Signature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
+    for (const std::uint8_t byte : Signature) {
+        if (in.U8() != byte)
+            throw EReadError(ErrBadHeader);
+    }
+    if (in.U32BE() != 13 || in.U32BE() != 0x49484452) // "IHDR"
+        throw EReadError(ErrBadHeader);
+    PngIhdr h;
+    h.width = in.U32BE();
+    h.height = in.U32BE();
+    h.bitDepth = in.U8();
+    h.colorType = in.U8();
+    const int compression = in.U8(), filter = in.U8(), interlace = in.U8();
+    in.Skip(4); // CRC
+    if (h.width == 0 || h.height == 0 || h.width > PNG_UINT_31_MAX || h.height > PNG_UINT_31_MAX ||
+        !ValidDepth(h.colorType, h.bitDepth) || compression != 0 || filter != 0 || interlace > 1)
+        throw EReadError(ErrBadHeader);
+    h.interlaced = interlace == 1;
+    return h;
+}
+
+// The names of the chunks other than IHDR, IDAT and IEND, each once, in file order. A damaged or
+// cut-off chunk sequence ends the list.
+std::string ListOptionalChunks(TPGCursor& in)
+{
+    std::vector<std::string> names;
+    try {
+        while (!in.AtEnd()) {
+            const std::uint32_t length = in.U32BE();
+            const TPGBytes type = in.Bytes(4);
+            const std::string name(type.begin(), type.end());
+            if (length > PNG_UINT_31_MAX || name == "IEND")
+                break;
+            if (name != "IDAT" && std::find(names.begin(), names.end(), name) == names.end())
+                names.push_back(name);
+            in.Skip(std::size_t{length} + 4);
+        }
+    } catch (const EReadError&) {
+    }
+    std::string text;
+    for (const std::string& name : names)
+        text += (text.empty() ? "" : ", ") + name;
+    return names.empty() ? std::string() : "(" + text + ")";
+}
+
+struct PngDecodeState {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    TPGBytes data;
+    std::size_t pos = 0;
+    bool hitEnd = false;
+    std::vector<std::uint8_t> bgra; // alpha images: one row, or the whole image when interlaced
+    ~PngDecodeState() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
+};
+
+void ReadFromMemory(png_structp png, png_bytep out, size_t length)
+{
+    auto& s = *static_cast<PngDecodeState*>(png_get_io_ptr(png));
+    if (length > s.data.size() - s.pos) {
+        s.hitEnd = true;
+        png_error(png, ErrTruncated);
+    }
+    std::copy_n(s.data.data() + s.pos, length, out);
+    s.pos += length;
+}
+
+[[noreturn]] void OnPngError(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+// Phase one: sets libpng up and reads every chunk before the image data.
+bool ReadPngInfo(PngDecodeState& s, const TPGLoadOptions& options)
+{
+    if (setjmp(png_jmpbuf(s.png)))
+        return false;
+    png_set_read_fn(s.png, &s, ReadFromMemory);
+    png_set_user_limits(s.png, MaxPictureSide, MaxPictureSide);
+    png_set_chunk_malloc_max(s.png, MaxChunkBytes);
+    png_set_keep_unknown_chunks(s.png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+    png_set_keep_unknown_chunks(s.png, PNG_HANDLE_CHUNK_NEVER, SkippedChunks, SkippedChunkCount);
+    if (options.ReadWarnings == pgwaIgnore) {
+        // Damaged checksums do not stop a lenient read; the data decodes as far as it goes.
+        png_set_crc_action(s.png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+    }
+    png_read_info(s.png, s.info);
+    return true;
+}
+
+struct PngLayout {
+    std::int32_t width = 0, height = 0;
+    bool alpha = false;
+    bool interlaced = false;
+};
+
+// Phase two: sets the transforms to 8-bit BGR or BGRA.
+bool SetPngTransforms(PngDecodeState& s, const TPGLoadOptions& options, PngLayout& layout,
+                      int& passes)
+{
+    if (setjmp(png_jmpbuf(s.png)))
+        return false;
+    png_structp png = s.png;
+    const int colorType = png_get_color_type(png, s.info);
+    png_set_expand(png);
+    png_set_scale_16(png);
+    if (!(colorType & PNG_COLOR_MASK_COLOR))
+        png_set_gray_to_rgb(png);
+    png_set_bgr(png);
+    double fileGamma = 0;
+    if (options.GammaCorrection && png_get_gAMA(png, s.info, &fileGamma) && fileGamma > 0)
+        png_set_gamma(png, PNG_DEFAULT_sRGB, fileGamma);
+    passes = png_set_interlace_handling(png);
+    png_read_update_info(png, s.info);
+    layout.alpha = png_get_channels(png, s.info) == 4;
+    return true;
+}
+
+void CompositeRow(const std::uint8_t* bgra, std::uint8_t* bgr, std::int32_t width, TPGColor bg)
+{
+    for (std::int32_t x = 0; x < width; ++x, bgra += 4, bgr += 3) {
+        const std::uint8_t a = bgra[3];
+        bgr[0] = CompositeOver(bgra[0], a, bg.B);
+        bgr[1] = CompositeOver(bgra[1], a, bg.G);
+        bgr[2] = CompositeOver(bgra[2], a, bg.R);
+    }
+}
+
+// Phase three: reads the rows. rowsDone counts the rows of a non-interlaced image finished.
+bool ReadPngRows(PngDecodeState& s, TPGPicture& picture, const PngLayout& layout, int passes,
+                 std::int32_t& rowsDone)
+{
+    if (setjmp(png_jmpbuf(s.png)))
+        return false;
+    const std::size_t bgraRow = std::size_t{4} * static_cast<std::size_t>(layout.width);
+    for (int pass = 0; pass < passes; ++pass) {
+        for (std::int32_t y = 0; y < layout.height; ++y) {
+            if (!layout.alpha) {
+                png_read_row(s.png, picture.Row(y), nullptr);
+            } else if (layout.interlaced) {
+                png_read_row(s.png, s.bgra.data() + bgraRow * static_cast<std::size_t>(y), nullptr);
+            } else {
+                png_read_row(s.png, s.bgra.data(), nullptr);
+                CompositeRow(s.bgra.data(), picture.Row(y), layout.width, picture.BackgroundColor);
+            }
+            if (!layout.interlaced)
+                rowsDone = y + 1;
+        }
+    }
+    return true;
+}
+
+void CompositeInterlaced(const PngDecodeState& s, TPGPicture& picture, const PngLayout& layout)
+{
+    if (!layout.alpha || !layout.interlaced)
+        return;
+    const std::size_t bgraRow = std::size_t{4} * static_cast<std::size_t>(layout.width);
+    for (std::int32_t y = 0; y < layout.height; ++y)
+        CompositeRow(s.bgra.data() + bgraRow * static_cast<std::size_t>(y), picture.Row(y),
+                     layout.width, picture.BackgroundColor);
+}
+
+} // namespace
+
+TPGHeaderInfo PngInfo(TPGBytes data)
+{
+    TPGCursor in(data);
+    const PngIhdr h = ReadIhdr(in);
+    TPGHeaderInfo info;
+    info.FormatName = "PNG";
+    info.Description = ColorTypeNames[h.colorType];
+    if (h.interlaced)
+        info.Description += ", interlaced";
+    info.Details = ListOptionalChunks(in);
+    info.ImageWidth = static_cast<std::int32_t>(h.width);
+    info.ImageHeight = static_cast<std::int32_t>(h.height);
+    info.BitsPerPixel = h.bitDepth * ChannelsOfColorType[h.colorType];
+    info.ColorsText = ColorsTextForBits(info.BitsPerPixel);
+    info.ImageCount = 1;
+    return info;
+}
+
+void LoadPng(TPGBytes data, TPGPicture& picture, const TPGLoadOptions& options)
+{
+    {
+        TPGCursor in(data); // a clean header failure before libpng is involved
+        const PngIhdr h = ReadIhdr(in);
+        CheckImageSize(h.width, h.height);
+    }
+    PngDecodeState s;
+    s.data = data;
+    s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
+    if (s.png)
+        s.info = png_create_info_struct(s.png);
+    if (!s.png || !s.info)
+        throw EReadError(ErrTooLarge);
+    if (!ReadPngInfo(s, options)) {
+        if (s.hitEnd)
+            throw EPGTruncated();
+        throw EReadError(ErrBadData);
+    }
+
+    PngLayout layout;
+    layout.width = static_cast<std::int32_t>(png_get_image_width(s.png, s.info));
+    layout.height = static_cast<std::int32_t>(png_get_image_height(s.png, s.info));
+    layout.interlaced = png_get_interlace_type(s.png, s.info) != PNG_INTERLACE_NONE;
+    int passes = 1;
+    if (!SetPngTransforms(s, options, layout, passes))
+        throw EReadError(ErrBadData);
+
+    picture.SetSize(layout.width, layout.height);
+    if (layout.interlaced)
+        picture.Clear(); // pixels of passes never reached show the background
+    if (layout.alpha) {
+        const auto bytes = layout.interlaced ? checked_mul(layout.width, layout.height, 4)
+                                             : checked_mul(layout.width, 4);
+        if (!bytes)
+            throw EReadError(ErrTooLarge);
+        s.bgra.assign(*bytes, 0); // unread pixels stay transparent
+    }
+
+    std::int32_t rowsDone = 0;
+    const bool complete = ReadPngRows(s, picture, layout, passes, rowsDone);
+    CompositeInterlaced(s, picture, layout);
+    if (complete)
+        return;
+    if (!s.hitEnd)
+        throw EReadError(ErrBadData);
+    if (options.ReadWarnings != pgwaIgnore)
+        throw EPGTruncated();
+    if (!layout.interlaced)
+        picture.ClearRows(rowsDone, layout.height);
+}

@@ -18,7 +18,9 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 using TPGBytes = std::span<const std::uint8_t>;
 using TPGLoadFunction = void (*)(TPGBytes data, TPGPicture& picture, const TPGLoadOptions& options);
@@ -29,6 +31,9 @@ struct TPGReader {
     TPGLoadFunction Load;
     TPGInfoFunction Info;
 };
+
+// The whole file as bytes. Throws EFileError when it cannot be opened or read.
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path);
 
 // Every reader in the pack.
 std::span<const TPGReader> Readers();

@@ -66,8 +66,6 @@ void TPGPicture::ClearRows(std::int32_t first, std::int32_t last)
         std::copy_n(row, FRowSize, Row(y));
 }
 
-namespace {
-
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -83,6 +81,8 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path)
         throw EFileError("Cannot read file \"" + path + "\"");
     return data;
 }
+
+namespace {
 
 const TPGReader& ReaderFor(const std::string& path)
 {

@@ -1,0 +1,239 @@
+// The thumbnail cache.
+#include "PGThumbs.h"
+
+#include "Bitmap24.h"
+#include "PGReaders.h"
+
+#include <algorithm>
+#include <cctype>
+#include <limits>
+
+namespace {
+
+// The silver a thumbnail shows around its picture.
+constexpr TPGColor ThumbBackground{192, 192, 192};
+
+bool HasBmpExtension(const std::string& path)
+{
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || path.size() - dot != 4)
+        return false;
+    std::string extension = path.substr(dot);
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == ".bmp";
+}
+
+std::int32_t ClampToInt32(std::int64_t value)
+{
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+} // namespace
+
+bool TThumb::SetFileName(const std::string& path)
+{
+    FileName = path;
+    return ReadImageInfo(path, HeaderInfo);
+}
+
+void TThumb::CopyPixelsFrom(const TPGPicture& picture)
+{
+    Width = picture.Width();
+    Height = picture.Height();
+    RowBytes = static_cast<std::int32_t>(picture.RowSize());
+    Pixels.assign(picture.Pixels().begin(),
+                  picture.Pixels().begin() +
+                      static_cast<std::ptrdiff_t>(picture.RowSize() * std::size_t(Height)));
+}
+
+void TThumb::CopyPixelsTo(TPGPicture& picture) const
+{
+    picture.SetSize(Width, Height, ThumbPixelFormat);
+    if (!HasPixels())
+        return;
+    const std::size_t bytes =
+        std::min<std::size_t>(static_cast<std::size_t>(RowBytes), picture.RowSize());
+    for (std::int32_t y = 0; y < Height; ++y) {
+        const std::size_t offset = static_cast<std::size_t>(RowBytes) * static_cast<std::size_t>(y);
+        if (offset + bytes > Pixels.size())
+            break; // a buffer shorter than its rows: copy what it holds
+        std::copy_n(Pixels.data() + offset, bytes, picture.Row(y));
+    }
+}
+
+TPGRect ThumbPlacement(std::int32_t fullWidth, std::int32_t fullHeight, std::int32_t thumbWidth,
+                       std::int32_t thumbHeight)
+{
+    // s = edge / length, at most 1; the scaled sides are truncated. Worked in integers so that
+    // the fitted side comes out exactly as the thumbnail edge (floating point can give one less).
+    const std::int64_t edge = fullWidth > fullHeight ? thumbWidth : thumbHeight;
+    const std::int64_t length = fullWidth > fullHeight ? fullWidth : fullHeight;
+    std::int64_t sw = fullWidth, sh = fullHeight;
+    if (length > 0 && edge < length) {
+        sw = std::int64_t{fullWidth} * edge / length;
+        sh = std::int64_t{fullHeight} * edge / length;
+    }
+    const auto w = static_cast<std::int32_t>(sw), h = static_cast<std::int32_t>(sh);
+    return Bounds((thumbWidth - w) / 2, (thumbHeight - h) / 2, w, h);
+}
+
+int JpegScaleDenomFor(std::int32_t fullWidth, std::int32_t fullHeight, const TPGRect& placement)
+{
+    for (const int denom : {8, 4, 2}) {
+        // libjpeg's scaled size rounds up.
+        const std::int64_t w = (std::int64_t{fullWidth} + denom - 1) / denom;
+        const std::int64_t h = (std::int64_t{fullHeight} + denom - 1) / denom;
+        if (w >= placement.Width() && h >= placement.Height())
+            return denom;
+    }
+    return 1;
+}
+
+void TPGThumbs::SetFiles(const std::vector<std::string>& names, const std::string& folder)
+{
+    Folder = folder;
+    FileNames = names;
+}
+
+void TPGThumbs::ResetThumbs()
+{
+    Thumbs.clear();
+    Thumbs.resize(FileNames.size());
+    LoadedCount = 0;
+}
+
+void TPGThumbs::SetThumbSize(std::int32_t width, std::int32_t height)
+{
+    ThumbWidth = width;
+    ThumbHeight = height;
+    // A size without area, or a negative budget, holds nothing (rather than dividing by zero).
+    const std::int64_t thumbBytes = std::int64_t{width} * height * 3;
+    const std::int64_t budget = std::int64_t{BufferKB} * 1024;
+    Capacity = thumbBytes > 0 && budget > 0 ? ClampToInt32(budget / thumbBytes) : 0;
+}
+
+void TPGThumbs::PlanLoad()
+{
+    const auto n = static_cast<std::int64_t>(Thumbs.size());
+    const std::int64_t capacity = std::max(0, Capacity);
+    const std::int64_t firstVisible = std::max<std::int64_t>(0, std::int64_t{TopRow} * Columns);
+    FirstVisible = ClampToInt32(firstVisible);
+
+    std::int64_t windowStart;
+    if (firstVisible + capacity > n) {
+        windowStart = n - capacity;
+    } else {
+        const std::int64_t columns = std::max(1, Columns); // no grid yet: one column
+        CapacityRows = ClampToInt32((capacity + columns - 1) / columns);
+        windowStart = firstVisible - (std::int64_t{CapacityRows} * 30 / 100) * columns;
+    }
+    windowStart = std::max<std::int64_t>(0, windowStart);
+    WindowStart = ClampToInt32(windowStart);
+
+    const std::int64_t windowEnd = std::min(windowStart + capacity, n);
+    for (std::int64_t i = 0; i < n; ++i) {
+        if ((i < windowStart || i >= windowEnd) && Thumbs[i]) {
+            Thumbs[i].reset();
+            --LoadedCount;
+        }
+    }
+
+    LoadQueue.clear();
+    for (std::int64_t i = firstVisible; i < windowEnd; ++i)
+        LoadQueue.push_back(static_cast<std::int32_t>(i));
+    for (std::int64_t i = std::min(firstVisible, n) - 1; i >= windowStart; --i)
+        LoadQueue.push_back(static_cast<std::int32_t>(i));
+    QueuePos = 0;
+}
+
+void TPGThumbs::DrawThumb(TThumb& thumb, const TPGPicture& source, std::int32_t fullWidth,
+                          std::int32_t fullHeight) const
+{
+    if (source.Empty() || ThumbWidth <= 0 || ThumbHeight <= 0)
+        return; // stays failed
+    TPGPicture picture;
+    picture.SetSize(ThumbWidth, ThumbHeight, ThumbPixelFormat);
+    picture.BackgroundColor = ThumbBackground;
+    picture.Clear();
+    picture.StretchMode = smPrecise;
+    picture.StretchDraw(ThumbPlacement(fullWidth, fullHeight, ThumbWidth, ThumbHeight), source);
+    thumb.CopyPixelsFrom(picture);
+}
+
+std::unique_ptr<TThumb> TPGThumbs::MakeThumb(const std::string& path) const
+{
+    if (HasBmpExtension(path))
+        return MakeThumbViaBitmap(path);
+
+    auto thumb = std::make_unique<TThumb>();
+    thumb->FileName = path;
+    try {
+        PackSettings().JpegMethod = jmFast;
+        PackSettings().GammaCorrection = false;
+        TPGPicture source;
+        source.LoadOptions.ReadWarnings = pgwaIgnore;
+        source.LoadOptions.JpegMethod = jmFast;
+
+        // One read of the file serves the header and the pixels (SetFileName and LoadFromFile
+        // would each read it whole).
+        const TPGReader* reader = FindReader(path);
+        const std::vector<std::uint8_t> data = ReadWholeFile(path);
+        if (reader) {
+            try {
+                thumb->HeaderInfo = reader->Info(data);
+            } catch (const std::exception&) {
+                thumb->HeaderInfo = {};
+            }
+        }
+        if (!reader)
+            return thumb;
+
+        // The header's full size places the picture; a JPEG is decoded at the smallest DCT scale
+        // that still covers the placement, which the precise stretch then shrinks as it would
+        // the full picture. Other readers ignore the scale.
+        std::int32_t fullWidth = thumb->HeaderInfo.ImageWidth;
+        std::int32_t fullHeight = thumb->HeaderInfo.ImageHeight;
+        if (fullWidth > 0 && fullHeight > 0)
+            source.LoadOptions.JpegScaleDenom =
+                JpegScaleDenomFor(fullWidth, fullHeight,
+                                  ThumbPlacement(fullWidth, fullHeight, ThumbWidth, ThumbHeight));
+        reader->Load(data, source, source.LoadOptions);
+
+        const int denom = source.LoadOptions.JpegScaleDenom;
+        const bool scaledFromHeader = denom > 1 && fullWidth > 0 && fullHeight > 0 &&
+                                      source.Width() == (fullWidth + denom - 1) / denom &&
+                                      source.Height() == (fullHeight + denom - 1) / denom;
+        if (!scaledFromHeader) {
+            fullWidth = source.Width();
+            fullHeight = source.Height();
+        }
+        DrawThumb(*thumb, source, fullWidth, fullHeight);
+    } catch (const std::exception&) {
+        thumb->Width = thumb->Height = thumb->RowBytes = 0;
+        thumb->Pixels.clear();
+    }
+    return thumb;
+}
+
+std::unique_ptr<TThumb> TPGThumbs::MakeThumbViaBitmap(const std::string& path) const
+{
+    TPGPicture source;
+    try {
+        TBitmap bitmap;
+        bitmap.LoadFromFile(path);
+        TakeOverBitmap(source, bitmap);
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+    auto thumb = std::make_unique<TThumb>();
+    thumb->SetFileName(path);
+    try {
+        DrawThumb(*thumb, source, source.Width(), source.Height());
+    } catch (const std::exception&) {
+        thumb->Width = thumb->Height = thumb->RowBytes = 0;
+        thumb->Pixels.clear();
+    }
+    return thumb;
+}

@@ -102,7 +102,8 @@ struct Node {
 };
 
 // One logged host call: the operation's name and its arguments as text. Handles and numbers
-// are decimal, strings quoted, records as their fields, e.g. tsxMaterialSetColor(7, [255,128,0,255]).
+// are decimal, strings quoted, records as their fields, e.g. tsxMaterialSetColor(7,
+// [255,128,0,255]).
 struct Call {
     std::string Name;
     std::vector<std::string> Args;
@@ -173,16 +174,16 @@ int RenderCount();  // tsxCurrobjPhrender calls
 int PaintCount();   // successful tsxPolyhPaint calls
 int LiveModuleMaterials();
 int LiveModuleShaderInfos();
-int UnknownHandleCalls();    // calls with a handle that never existed (or of the wrong kind)
-int DestroyedHandleCalls();  // calls with a handle whose object was destroyed
-int ForeignDestroyCalls();   // destroy calls on host-owned materials or infos (refused)
-int BadHandleCalls();        // the sum of the three above
+int UnknownHandleCalls();   // calls with a handle that never existed (or of the wrong kind)
+int DestroyedHandleCalls(); // calls with a handle whose object was destroyed
+int ForeignDestroyCalls();  // destroy calls on host-owned materials or infos (refused)
+int BadHandleCalls();       // the sum of the three above
 
 // --- Call log ---
 const std::vector<Call>& CallLog();
 void ClearCallLog();
-std::vector<std::string> CallNames();       // names of the logged calls, in order
-int CountCalls(const std::string& name);    // logged calls of that operation
+std::vector<std::string> CallNames();    // names of the logged calls, in order
+int CountCalls(const std::string& name); // logged calls of that operation
 
 // --- Fault injection ---
 // The operation fails on every call, or on its n-th call (1 = the next) counted from now.

@@ -13,8 +13,8 @@ namespace SimHost {
 
 float GetFloatLE(const uint8_t* p)
 {
-    const uint32_t bits = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
-                          uint32_t(p[3]) << 24;
+    const uint32_t bits =
+        uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
     return std::bit_cast<float>(bits);
 }
 
@@ -396,8 +396,9 @@ void Model::ShadersFromProps(Material& m, bool onlyEmptySlots)
 
     const auto refl = std::find_if(std::begin(Reflectances), std::end(Reflectances),
                                    [&](const auto& r) { return r.ShadingType == m.ShadingType; });
-    std::unique_ptr<ShaderInfo> reflectance = make(
-        tsxSHADERCLASS_REFLECTANCE, refl != std::end(Reflectances) ? refl->InternalName : "plastic");
+    std::unique_ptr<ShaderInfo> reflectance =
+        make(tsxSHADERCLASS_REFLECTANCE,
+             refl != std::end(Reflectances) ? refl->InternalName : "plastic");
     if (reflectance) {
         SetFloatParam(*reflectance, "Ambient", m.SurfaceProps[0]);
         SetFloatParam(*reflectance, "Diffuse", m.SurfaceProps[1]);

@@ -190,7 +190,8 @@ R OnValue(const char* name, tsxPARAMVALUE value, std::vector<std::string> args, 
 }
 
 // A walk step over scene nodes.
-tsxGNODE NodeStep(const char* name, tsxGNODE node, const std::function<tsxGNODE(Model&, Node&)>& step)
+tsxGNODE NodeStep(const char* name, tsxGNODE node,
+                  const std::function<tsxGNODE(Model&, Node&)>& step)
 {
     return Guarded<tsxGNODE>(0, [&] {
         Entry call(name, {H(node)});
@@ -325,9 +326,8 @@ tsxGNODE tsxSceneGetFirstNode(void)
 
 tsxGNODE tsxGNodeGetFirstChild(tsxGNODE node)
 {
-    return NodeStep("tsxGNodeGetFirstChild", node, [](Model&, Node& n) {
-        return n.Children.empty() ? 0 : n.Children.front();
-    });
+    return NodeStep("tsxGNodeGetFirstChild", node,
+                    [](Model&, Node& n) { return n.Children.empty() ? 0 : n.Children.front(); });
 }
 
 tsxGNODE tsxGNodeGetNext(tsxGNODE node)
@@ -360,18 +360,16 @@ int32_t tsxGNodeGetName(tsxGNODE node, char* buffer, int32_t size)
 
 int32_t tsxPolyhGetNbrMaterials(tsxSOBJ obj)
 {
-    return OnPolyhedron<int32_t>("tsxPolyhGetNbrMaterials", obj, {}, 0,
-                                 [](Model&, Node& n, bool&) {
-                                     return static_cast<int32_t>(n.Slots.size());
-                                 });
+    return OnPolyhedron<int32_t>("tsxPolyhGetNbrMaterials", obj, {}, 0, [](Model&, Node& n, bool&) {
+        return static_cast<int32_t>(n.Slots.size());
+    });
 }
 
 int32_t tsxPolyhGetFirstMaterialIdx(tsxSOBJ obj)
 {
-    return OnPolyhedron<int32_t>("tsxPolyhGetFirstMaterialIdx", obj, {}, -1,
-                                 [](Model&, Node& n, bool&) {
-                                     return n.Slots.empty() ? -1 : n.Slots.front().first;
-                                 });
+    return OnPolyhedron<int32_t>(
+        "tsxPolyhGetFirstMaterialIdx", obj, {}, -1,
+        [](Model&, Node& n, bool&) { return n.Slots.empty() ? -1 : n.Slots.front().first; });
 }
 
 int32_t tsxPolyhGetNextMaterialIdx(tsxSOBJ obj, int32_t idx)
@@ -401,20 +399,21 @@ tsxMATERIAL tsxPolyhGetIndexedMaterial(tsxSOBJ obj, int32_t idx)
 
 tsxERR tsxPolyhPaint(tsxSOBJ obj, tsxMATERIAL material)
 {
-    return OnPolyhedron<tsxERR>(
-        "tsxPolyhPaint", obj, {H(material)}, tsxERR_FAILED, [&](Model& m, Node& n, bool& ok) {
-            const Material* source = m.MaterialArg(material);
-            if (!source) {
-                ok = false;
-                return tsxERR_FAILED;
-            }
-            // The slot materials replaced stay alive: handles the module still holds to them
-            // remain valid, as in a host that keeps materials for undo.
-            const Material& copy = m.CopyMaterial(*source, false);
-            n.Slots = {{0, copy.Handle}};
-            ++m.Paints;
-            return tsxERR_SUCCESS;
-        });
+    return OnPolyhedron<tsxERR>("tsxPolyhPaint", obj, {H(material)}, tsxERR_FAILED,
+                                [&](Model& m, Node& n, bool& ok) {
+                                    const Material* source = m.MaterialArg(material);
+                                    if (!source) {
+                                        ok = false;
+                                        return tsxERR_FAILED;
+                                    }
+                                    // The slot materials replaced stay alive: handles the module
+                                    // still holds to them remain valid, as in a host that keeps
+                                    // materials for undo.
+                                    const Material& copy = m.CopyMaterial(*source, false);
+                                    n.Slots = {{0, copy.Handle}};
+                                    ++m.Paints;
+                                    return tsxERR_SUCCESS;
+                                });
 }
 
 // --- Material life ---
@@ -521,11 +520,10 @@ tsxERR tsxMaterialFixColor(tsxMATERIAL material)
 
 tsxERR tsxMaterialSetShadingType(tsxMATERIAL material, int32_t type)
 {
-    return OnMaterial("tsxMaterialSetShadingType", material, {I(type)},
-                      [&](Model&, Material& m) {
-                          m.ShadingType = type;
-                          return true;
-                      });
+    return OnMaterial("tsxMaterialSetShadingType", material, {I(type)}, [&](Model&, Material& m) {
+        m.ShadingType = type;
+        return true;
+    });
 }
 
 int32_t tsxMaterialGetShadingType(tsxMATERIAL material)
@@ -536,11 +534,10 @@ int32_t tsxMaterialGetShadingType(tsxMATERIAL material)
 
 tsxERR tsxMaterialSetFacetingType(tsxMATERIAL material, int32_t type)
 {
-    return OnMaterial("tsxMaterialSetFacetingType", material, {I(type)},
-                      [&](Model&, Material& m) {
-                          m.FacetingType = type;
-                          return true;
-                      });
+    return OnMaterial("tsxMaterialSetFacetingType", material, {I(type)}, [&](Model&, Material& m) {
+        m.FacetingType = type;
+        return true;
+    });
 }
 
 int32_t tsxMaterialGetFacetingType(tsxMATERIAL material)
@@ -627,11 +624,10 @@ float tsxMaterialGetIor(tsxMATERIAL material)
 
 tsxERR tsxMaterialSetTextureType(tsxMATERIAL material, int32_t type)
 {
-    return OnMaterial("tsxMaterialSetTextureType", material, {I(type)},
-                      [&](Model&, Material& m) {
-                          m.TextureType = type;
-                          return true;
-                      });
+    return OnMaterial("tsxMaterialSetTextureType", material, {I(type)}, [&](Model&, Material& m) {
+        m.TextureType = type;
+        return true;
+    });
 }
 
 tsxERR tsxMaterialSetTextureFilename(tsxMATERIAL material, const char* filename)
@@ -703,8 +699,8 @@ tsxERR tsxMaterialSetEnvrFlags(tsxMATERIAL material, uint8_t flags)
 
 tsxERR tsxMaterialSetProcTexture(tsxMATERIAL material, const uint8_t* record)
 {
-    return OnMaterial("tsxMaterialSetProcTexture", material,
-                      {Bytes(record, tsxPROCTEXTURE_SIZE)}, [&](Model&, Material& m) {
+    return OnMaterial("tsxMaterialSetProcTexture", material, {Bytes(record, tsxPROCTEXTURE_SIZE)},
+                      [&](Model&, Material& m) {
                           if (!record)
                               return false;
                           std::copy(record, record + tsxPROCTEXTURE_SIZE, m.ProcTexture.begin());
@@ -807,20 +803,19 @@ tsxSHADER tsxShaderInfoGetShader(tsxSHADERINFO info)
 
 int32_t tsxShaderInfoGetParametersNumber(tsxSHADERINFO info)
 {
-    return FromInfo<int32_t>("tsxShaderInfoGetParametersNumber", info, {}, 0,
-                             [](Model&, ShaderInfo& i, bool&) {
-                                 return static_cast<int32_t>(i.Params.size());
-                             });
+    return FromInfo<int32_t>(
+        "tsxShaderInfoGetParametersNumber", info, {}, 0,
+        [](Model&, ShaderInfo& i, bool&) { return static_cast<int32_t>(i.Params.size()); });
 }
 
 tsxPARAMVALUE tsxShaderInfoGetParameterValue(tsxSHADERINFO info, int32_t index)
 {
-    return FromInfo<tsxPARAMVALUE>(
-        "tsxShaderInfoGetParameterValue", info, {I(index)}, 0,
-        [&](Model&, ShaderInfo& i, bool& ok) -> tsxPARAMVALUE {
-            ok = index >= 0 && static_cast<size_t>(index) < i.Params.size();
-            return ok ? i.Params[static_cast<size_t>(index)]->Handle : 0;
-        });
+    return FromInfo<tsxPARAMVALUE>("tsxShaderInfoGetParameterValue", info, {I(index)}, 0,
+                                   [&](Model&, ShaderInfo& i, bool& ok) -> tsxPARAMVALUE {
+                                       ok = index >= 0 &&
+                                            static_cast<size_t>(index) < i.Params.size();
+                                       return ok ? i.Params[static_cast<size_t>(index)]->Handle : 0;
+                                   });
 }
 
 int32_t tsxShaderInfoGetParameterName(tsxSHADERINFO info, int32_t index, char* buffer)
@@ -849,10 +844,9 @@ int32_t tsxParameterValueGetType(tsxPARAMVALUE value)
 
 int32_t tsxParameterValueIsShaderInfo(tsxPARAMVALUE value)
 {
-    return OnValue<int32_t>("tsxParameterValueIsShaderInfo", value, {}, 0,
-                            [](Model&, ParamValue& v, bool&) {
-                                return v.Type == tsxPARAM_SHADERINFO ? 1 : 0;
-                            });
+    return OnValue<int32_t>(
+        "tsxParameterValueIsShaderInfo", value, {}, 0,
+        [](Model&, ParamValue& v, bool&) { return v.Type == tsxPARAM_SHADERINFO ? 1 : 0; });
 }
 
 tsxSHADERINFO tsxParameterValueGetShaderInfo(tsxPARAMVALUE value)
@@ -866,21 +860,21 @@ tsxSHADERINFO tsxParameterValueGetShaderInfo(tsxPARAMVALUE value)
 
 int32_t tsxParameterValueGetData(tsxPARAMVALUE value, void* dest)
 {
-    return OnValue<int32_t>(
-        "tsxParameterValueGetData", value, {Out(dest)}, 0, [&](Model&, ParamValue& v, bool& ok) {
-            ok = dest != nullptr && (v.Type != tsxPARAM_SHADERINFO || v.Nested);
-            if (!ok)
-                return 0;
-            if (v.Type == tsxPARAM_TEXT) {
-                const char* text = v.Text.c_str();
-                std::memcpy(dest, &text, sizeof text);
-            } else if (v.Type == tsxPARAM_SHADERINFO) {
-                std::memcpy(dest, &v.Nested->Handle, sizeof v.Nested->Handle);
-            } else {
-                std::memcpy(dest, v.Data.data(), v.Data.size());
-            }
-            return 1;
-        });
+    return OnValue<int32_t>("tsxParameterValueGetData", value, {Out(dest)}, 0,
+                            [&](Model&, ParamValue& v, bool& ok) {
+                                ok = dest != nullptr && (v.Type != tsxPARAM_SHADERINFO || v.Nested);
+                                if (!ok)
+                                    return 0;
+                                if (v.Type == tsxPARAM_TEXT) {
+                                    const char* text = v.Text.c_str();
+                                    std::memcpy(dest, &text, sizeof text);
+                                } else if (v.Type == tsxPARAM_SHADERINFO) {
+                                    std::memcpy(dest, &v.Nested->Handle, sizeof v.Nested->Handle);
+                                } else {
+                                    std::memcpy(dest, v.Data.data(), v.Data.size());
+                                }
+                                return 1;
+                            });
 }
 
 int32_t tsxParameterValueSetData(tsxPARAMVALUE value, const void* src)
@@ -888,31 +882,32 @@ int32_t tsxParameterValueSetData(tsxPARAMVALUE value, const void* src)
     // The value's type decides how src is read, so the log text is made once the value is known.
     const ParamValue* known = FindParamValue(value);
     const std::string text = known ? ValueText(known->Type, src) : (src ? "&" : "NULL");
-    return OnValue<int32_t>(
-        "tsxParameterValueSetData", value, {text}, 0, [&](Model& m, ParamValue& v, bool& ok) {
-            ok = src != nullptr;
-            if (!ok)
-                return 0;
-            if (v.Type == tsxPARAM_TEXT) {
-                v.Text = static_cast<const char*>(src);
-            } else if (v.Type == tsxPARAM_SHADERINFO) {
-                tsxSHADERINFO handle;
-                std::memcpy(&handle, src, sizeof handle);
-                const ShaderInfo* source = m.InfoArg(handle);
-                ok = source && source->Shader != 0;
-                if (!ok)
-                    return 0;
-                // Copy first: the source may lie inside the nested info being replaced.
-                std::unique_ptr<ShaderInfo> copy = m.CopyInfo(*source, false);
-                if (v.Nested)
-                    m.Unregister(*v.Nested);
-                v.Nested = std::move(copy);
-            } else {
-                const auto* bytes = static_cast<const uint8_t*>(src);
-                std::copy(bytes, bytes + v.Data.size(), v.Data.begin());
-            }
-            return 1;
-        });
+    return OnValue<int32_t>("tsxParameterValueSetData", value, {text}, 0,
+                            [&](Model& m, ParamValue& v, bool& ok) {
+                                ok = src != nullptr;
+                                if (!ok)
+                                    return 0;
+                                if (v.Type == tsxPARAM_TEXT) {
+                                    v.Text = static_cast<const char*>(src);
+                                } else if (v.Type == tsxPARAM_SHADERINFO) {
+                                    tsxSHADERINFO handle;
+                                    std::memcpy(&handle, src, sizeof handle);
+                                    const ShaderInfo* source = m.InfoArg(handle);
+                                    ok = source && source->Shader != 0;
+                                    if (!ok)
+                                        return 0;
+                                    // Copy first: the source may lie inside the nested info being
+                                    // replaced.
+                                    std::unique_ptr<ShaderInfo> copy = m.CopyInfo(*source, false);
+                                    if (v.Nested)
+                                        m.Unregister(*v.Nested);
+                                    v.Nested = std::move(copy);
+                                } else {
+                                    const auto* bytes = static_cast<const uint8_t*>(src);
+                                    std::copy(bytes, bytes + v.Data.size(), v.Data.begin());
+                                }
+                                return 1;
+                            });
 }
 
 // --- Material shader slots ---

@@ -24,9 +24,8 @@ bool FileExists(const std::string& path);
 // True for an existing folder.
 bool DirectoryExists(const std::string& path);
 // The attributes of an existing file or folder: faDirectory for a folder, faArchive for a
-// file, faReadOnly when it has no write
-// permission bits, faHidden when its name starts with '.'; -1 when
-// nothing exists at path.
+// file, faReadOnly when it has no write permission bits, faHidden when its name starts with
+// '.'; -1 when nothing exists at path.
 int FileGetAttr(const std::string& path);
 
 // True for '/', '\' and ':' (a drive colon ends a folder part as a separator does).

@@ -58,8 +58,9 @@ bool FindTextureDirLine(const std::string& text, std::string& line)
 std::vector<std::string> SplitFolders(const std::string& line)
 {
     std::vector<std::string> folders;
-    std::string rest = line.size() > TextureDirKey.size() + 1 ? line.substr(TextureDirKey.size() + 1)
-                                                             : std::string();
+    std::string rest = line.size() > TextureDirKey.size() + 1
+                           ? line.substr(TextureDirKey.size() + 1)
+                           : std::string();
     size_t semicolon;
     while ((semicolon = rest.find(';')) != std::string::npos) {
         folders.push_back(rest.substr(0, semicolon));

@@ -91,10 +91,10 @@ typedef int32_t tsxERR;
 tsxHWND tsxGetMainViewHwnd(void);
 
 // --- Selection and redraw ---
-tsxSOBJ tsxGetCurrentSelection(void);   // 0 = none
-int32_t tsxSobjGetType(tsxSOBJ obj);    // type code; compare the low 8 bits; 0 on failure
-void tsxCurrobjRefresh(void);           // redraw the current object
-void tsxCurrobjPhrender(void);          // photo-render the current object
+tsxSOBJ tsxGetCurrentSelection(void); // 0 = none
+int32_t tsxSobjGetType(tsxSOBJ obj);  // type code; compare the low 8 bits; 0 on failure
+void tsxCurrobjRefresh(void);         // redraw the current object
+void tsxCurrobjPhrender(void);        // photo-render the current object
 
 // --- Scene nodes ---
 tsxGNODE tsxSceneGetFirstNode(void);           // first top-level node, 0 if none
@@ -105,9 +105,9 @@ tsxGNODE tsxGNodeGetNext(tsxGNODE node);       // next sibling, 0 after the last
 int32_t tsxGNodeGetName(tsxGNODE node, char* buffer, int32_t size);
 
 // --- Material slots of a polyhedron ---
-int32_t tsxPolyhGetNbrMaterials(tsxSOBJ obj);                  // 0 on failure
-int32_t tsxPolyhGetFirstMaterialIdx(tsxSOBJ obj);              // -1 when none
-int32_t tsxPolyhGetNextMaterialIdx(tsxSOBJ obj, int32_t idx); // -1 after the last
+int32_t tsxPolyhGetNbrMaterials(tsxSOBJ obj);                     // 0 on failure
+int32_t tsxPolyhGetFirstMaterialIdx(tsxSOBJ obj);                 // -1 when none
+int32_t tsxPolyhGetNextMaterialIdx(tsxSOBJ obj, int32_t idx);     // -1 after the last
 tsxMATERIAL tsxPolyhGetIndexedMaterial(tsxSOBJ obj, int32_t idx); // host-owned; 0 if none
 // Paints the whole polyhedron with a copy of the material: it then has one slot, index 0.
 tsxERR tsxPolyhPaint(tsxSOBJ obj, tsxMATERIAL material);
@@ -130,7 +130,7 @@ int32_t tsxMaterialGetShadingType(tsxMATERIAL material); // 0 on failure
 tsxERR tsxMaterialSetFacetingType(tsxMATERIAL material, int32_t type);
 int32_t tsxMaterialGetFacetingType(tsxMATERIAL material); // 0 on failure
 tsxERR tsxMaterialSetAutofacetAngle(tsxMATERIAL material, uint8_t angle);
-int32_t tsxMaterialGetAutofacetAngle(tsxMATERIAL material); // 0 to 255; 0 on failure
+int32_t tsxMaterialGetAutofacetAngle(tsxMATERIAL material);             // 0 to 255; 0 on failure
 tsxERR tsxMaterialSetColor(tsxMATERIAL material, const uint8_t* color); // tsxCOLOR_SIZE bytes
 tsxERR tsxMaterialGetColor(tsxMATERIAL material, uint8_t* color);       // tsxCOLOR_SIZE bytes
 tsxERR tsxMaterialSetSurfaceProps(tsxMATERIAL material, const uint8_t* props); // SURFPROPS
@@ -149,7 +149,7 @@ tsxERR tsxMaterialSetEnvrFlags(tsxMATERIAL material, uint8_t flags);
 tsxERR tsxMaterialSetProcTexture(tsxMATERIAL material, const uint8_t* record); // PROCTEXTURE
 
 // --- Installed shaders (host-owned, in the host's order) ---
-tsxSHADER tsxShaderGetFirst(void);           // 0 when none
+tsxSHADER tsxShaderGetFirst(void);            // 0 when none
 tsxSHADER tsxShaderGetNext(tsxSHADER shader); // 0 after the last
 // Names are owned by the host and stay valid while the catalogue is installed; NULL on failure.
 const char* tsxShaderGetName(tsxSHADER shader);         // display name
@@ -163,15 +163,15 @@ tsxSHADERINFO tsxShaderInfoCreate(void); // 0 = failure
 // The info takes the shader's class and its parameters with their defaults.
 tsxERR tsxShaderInfoSetShader(tsxSHADERINFO info, tsxSHADER shader);
 tsxERR tsxShaderInfoDestroy(tsxSHADERINFO info);
-int32_t tsxShaderInfoGetClass(tsxSHADERINFO info);          // 0 when no shader is set
-tsxSHADER tsxShaderInfoGetShader(tsxSHADERINFO info);       // 0 when no shader is set
+int32_t tsxShaderInfoGetClass(tsxSHADERINFO info);            // 0 when no shader is set
+tsxSHADER tsxShaderInfoGetShader(tsxSHADERINFO info);         // 0 when no shader is set
 int32_t tsxShaderInfoGetParametersNumber(tsxSHADERINFO info); // 0 on failure
 tsxPARAMVALUE tsxShaderInfoGetParameterValue(tsxSHADERINFO info, int32_t index); // 0 = none
 // Writes the parameter's name into a buffer of tsxNAME_BUFFER_SIZE bytes; 0 = failure.
 int32_t tsxShaderInfoGetParameterName(tsxSHADERINFO info, int32_t index, char* buffer);
 
-int32_t tsxParameterValueGetType(tsxPARAMVALUE value);      // tsxPARAM_...; -1 on failure
-int32_t tsxParameterValueIsShaderInfo(tsxPARAMVALUE value); // 1 = nested shader info
+int32_t tsxParameterValueGetType(tsxPARAMVALUE value);             // tsxPARAM_...; -1 on failure
+int32_t tsxParameterValueIsShaderInfo(tsxPARAMVALUE value);        // 1 = nested shader info
 tsxSHADERINFO tsxParameterValueGetShaderInfo(tsxPARAMVALUE value); // host-owned; 0 = none
 // Copies the value into dest: the value's width in bytes; for text, dest receives a
 // const char* to the host's string (valid until the value changes or its info goes); for a

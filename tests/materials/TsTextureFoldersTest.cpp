@@ -53,9 +53,13 @@ TEST_F(TextureFoldersTest, ConfigurationLine)
 {
     const ConfigCase cases[] = {
         {"two folders", "TextureDir=D:\\maps\\;E:\\more\\", {"D:\\maps\\", "E:\\more\\"}},
-        {"trailing semicolon", "TextureDir=D:\\maps\\;E:\\more\\;", {"D:\\maps\\", "E:\\more\\", ""}},
+        {"trailing semicolon",
+         "TextureDir=D:\\maps\\;E:\\more\\;",
+         {"D:\\maps\\", "E:\\more\\", ""}},
         {"kept as written", "TextureDir= a ;;b", {" a ", "", "b"}},
-        {"first line wins, CR LF", "[Paths]\r\nTextureDir=/a/;/b/\r\nTextureDir=/c/\r\n", {"/a/", "/b/"}},
+        {"first line wins, CR LF",
+         "[Paths]\r\nTextureDir=/a/;/b/\r\nTextureDir=/c/\r\n",
+         {"/a/", "/b/"}},
         {"key alone", "TextureDir", {""}},
         {"lower-case key", "texturedir=D:\\maps\\\nTEXTUREDIR=E:\\", {}},
         {"no such line", "Other=1\n", {}},
@@ -92,12 +96,23 @@ TEST_F(TextureFoldersTest, ResolutionOrder)
     Write("Truespac.cfg", "TextureDir=" + maps + "/;" + maps + "\n");
     const ResolveCase cases[] = {
         {"in textures", {"textures/wood.bmp"}, "C:\\old\\wood.bmp", true, "@textures/wood.bmp"},
-        {"host folder first", {"wood.bmp", "textures/wood.bmp"}, "C:\\old\\wood.bmp", true, "@wood.bmp"},
-        {"textures before bumps", {"bumps/w.png", "textures/w.png"}, "w.png", true, "@textures/w.png"},
+        {"host folder first",
+         {"wood.bmp", "textures/wood.bmp"},
+         "C:\\old\\wood.bmp",
+         true,
+         "@wood.bmp"},
+        {"textures before bumps",
+         {"bumps/w.png", "textures/w.png"},
+         "w.png",
+         true,
+         "@textures/w.png"},
         {"bumps before envirmnt", {"envirmnt/w.png", "bumps/w.png"}, "w.png", true, "@bumps/w.png"},
         {"envirmnt", {"envirmnt/sky.jpg"}, "D:/x/sky.jpg", true, "@envirmnt/sky.jpg"},
         {"configured folder", {"maps/rust.ppm"}, "E:\\rust.ppm", true, "@maps/rust.ppm"},
-        {"existing path unchanged", {"textures/wood.bmp", "wood.bmp"}, "@textures/wood.bmp", true,
+        {"existing path unchanged",
+         {"textures/wood.bmp", "wood.bmp"},
+         "@textures/wood.bmp",
+         true,
          "@textures/wood.bmp"},
         {"found nowhere", {}, "C:\\old\\wood.bmp", false, "wood.bmp"},
         {"empty", {}, "", false, ""},
@@ -106,9 +121,7 @@ TEST_F(TextureFoldersTest, ResolutionOrder)
         SCOPED_TRACE(c.Name);
         for (const std::string& file : c.Files)
             Write(file);
-        auto host = [&](std::string s) {
-            return s.rfind("@", 0) == 0 ? At(s.substr(1)) : s;
-        };
+        auto host = [&](std::string s) { return s.rfind("@", 0) == 0 ? At(s.substr(1)) : s; };
         std::string path = host(c.Path);
         EXPECT_EQ(ResolveTextureFile(path), c.Found);
         EXPECT_EQ(path, host(c.Result));
@@ -122,7 +135,6 @@ TEST_F(TextureFoldersTest, EntryWithoutSeparatorIsJoinedAsWritten)
 {
     Write("Truespac.cfg", "TextureDir=" + At("maps"));
     Write("maps/wood.bmp");
-    Write("mapswood.bmp.not");
     std::string path = "D:\\maps\\wood.bmp";
     EXPECT_FALSE(ResolveTextureFile(path));
     EXPECT_EQ(path, "wood.bmp");

@@ -27,10 +27,12 @@ struct ShaderInfo;
 struct ParamValue {
     tsxPARAMVALUE Handle = 0;
     std::string Name;
-    int32_t Type = 0;                   // tsxPARAM_...
-    std::vector<uint8_t> Data;          // value bytes, the width of Type (not for text or nested)
-    std::string Text;                   // tsxPARAM_TEXT
-    std::unique_ptr<ShaderInfo> Nested; // tsxPARAM_SHADERINFO; may be empty (owned)
+    int32_t Type = 0;          // tsxPARAM_...
+    std::vector<uint8_t> Data; // value bytes, the width of Type (not for text or nested)
+    std::string Text;          // tsxPARAM_TEXT
+    // tsxPARAM_SHADERINFO; may be empty (owned). Its handles are registered with the host:
+    // replace or clear it only through the host API or ClearNestedInfo.
+    std::unique_ptr<ShaderInfo> Nested;
 
     float Float(size_t k = 0) const; // float k of Data, 0.0 when Data is shorter
     void SetFloat(float value, size_t k = 0);
@@ -86,7 +88,9 @@ struct Material {
     uint8_t EnvrFlags = 0;
     std::array<uint8_t, tsxPROCTEXTURE_SIZE> ProcTexture{};
     bool HasShaderBox = false;
-    std::array<std::unique_ptr<ShaderInfo>, 4> Slots; // slot k holds class k + 1 (owned)
+    // Slot k holds class k + 1 (owned). Change slots only through the host API,
+    // SetMaterialShader, ClearMaterialSlot or RemoveShaderBox, which keep the handles right.
+    std::array<std::unique_ptr<ShaderInfo>, 4> Slots;
 
     bool ShaderBoxValid() const; // a box with all four slots set
 };
@@ -142,12 +146,18 @@ tsxMATERIAL ActiveMaterialSource();
 // Puts a host-owned info of the shader, with its defaults, into the material's slot of the
 // shader's class; returns the info, nullptr when the material or shader is unknown.
 ShaderInfo* SetMaterialShader(tsxMATERIAL material, tsxSHADER shader);
+// Empties slot 1 to 4 (the box stays, now invalid); false for an unknown material or slot.
+bool ClearMaterialSlot(tsxMATERIAL material, int32_t slot);
+// Takes the shader box away with its four slots (tsxMaterialIsShaderBoxNull then gives 1).
+bool RemoveShaderBox(tsxMATERIAL material);
 
 // --- Shader infos and values ---
 ShaderInfo* FindShaderInfo(tsxSHADERINFO info);
 ParamValue* FindParamValue(tsxPARAMVALUE value);
 // Width in bytes of a host value type's data; 0 for text, nested infos and unknown types.
 size_t ValueWidth(int32_t type);
+// Takes a nested info away from a value, as a host may leave a layer without one.
+bool ClearNestedInfo(tsxPARAMVALUE value);
 
 // --- Scene ---
 tsxGNODE AddGroup(tsxGNODE parent, const std::string& name); // parent 0: top level

@@ -570,6 +570,40 @@ ShaderInfo* SetMaterialShader(tsxMATERIAL material, tsxSHADER shader)
     return ref;
 }
 
+bool ClearMaterialSlot(tsxMATERIAL material, int32_t slot)
+{
+    Material* target = FindMaterial(material);
+    if (!target || slot < 1 || slot > 4)
+        return false;
+    std::unique_ptr<ShaderInfo>& info = target->Slots[static_cast<size_t>(slot - 1)];
+    if (info)
+        State().Unregister(*info);
+    info.reset();
+    return true;
+}
+
+bool RemoveShaderBox(tsxMATERIAL material)
+{
+    Material* target = FindMaterial(material);
+    if (!target)
+        return false;
+    for (int32_t slot = 1; slot <= 4; ++slot)
+        ClearMaterialSlot(material, slot);
+    target->HasShaderBox = false;
+    return true;
+}
+
+bool ClearNestedInfo(tsxPARAMVALUE value)
+{
+    ParamValue* target = FindParamValue(value);
+    if (!target)
+        return false;
+    if (target->Nested)
+        State().Unregister(*target->Nested);
+    target->Nested.reset();
+    return true;
+}
+
 ShaderInfo* FindShaderInfo(tsxSHADERINFO info)
 {
     Model& model = State();

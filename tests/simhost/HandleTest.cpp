@@ -1,5 +1,7 @@
 #include "SimHostFixture.h"
 
+#include <cstdio>
+#include <fstream>
 #include <functional>
 
 namespace {
@@ -114,6 +116,46 @@ TEST_F(SimHostTest, FaultInjectionAlwaysOrOnTheNthCall)
     tsxMaterialDestroy(m);
     tsxShaderInfoDestroy(first);
     tsxShaderInfoDestroy(third);
+}
+
+// Objects taken away through the control API leave their handles dead, not dangling.
+TEST_F(SimHostTest, ControlApiRemovalsKillTheirHandles)
+{
+    const tsxMATERIAL host = SimHost::NewHostMaterial();
+    const tsxSHADERINFO color = tsxMaterialGetShaderInfo(host, 1);
+    ASSERT_TRUE(SimHost::ClearMaterialSlot(host, 1));
+    EXPECT_EQ(tsxMaterialIsShaderBoxNull(host), 0);
+    EXPECT_EQ(tsxMaterialIsShaderBoxValid(host), 0);
+    EXPECT_EQ(tsxShaderInfoGetParametersNumber(color), 0);
+
+    const tsxSHADERINFO layers = SimHost::SetMaterialShader(host, Shader("c_layers"))->Handle;
+    const tsxPARAMVALUE layer = tsxShaderInfoGetParameterValue(layers, 0);
+    const tsxSHADERINFO nested = tsxParameterValueGetShaderInfo(layer);
+    ASSERT_TRUE(SimHost::ClearNestedInfo(layer));
+    EXPECT_EQ(tsxParameterValueIsShaderInfo(layer), 1);
+    EXPECT_EQ(tsxParameterValueGetShaderInfo(layer), 0u);
+    EXPECT_EQ(tsxShaderInfoGetClass(nested), 0);
+
+    ASSERT_TRUE(SimHost::RemoveShaderBox(host));
+    EXPECT_EQ(tsxMaterialIsShaderBoxNull(host), 1);
+    EXPECT_EQ(tsxShaderInfoGetShader(layers), 0u);
+    EXPECT_EQ(SimHost::DestroyedHandleCalls(), 3);
+}
+
+TEST_F(SimHostTest, CatalogueFromFile)
+{
+    const std::string path = ::testing::TempDir() + "simhost_catalogue.json";
+    {
+        std::ofstream(path) << R"({"shaders": [{"name": "Solo", "internal": "solo", "class": 3}]})";
+    }
+    std::string error;
+    ASSERT_TRUE(SimHost::ResetWithCatalogueFile(path, &error)) << error;
+    EXPECT_EQ(SimHost::CatalogueSource(), path);
+    EXPECT_STREQ(tsxShaderGetName(tsxShaderGetFirst()), "Solo");
+    EXPECT_EQ(tsxShaderGetNext(tsxShaderGetFirst()), 0u);
+    std::remove(path.c_str());
+    EXPECT_FALSE(SimHost::ResetWithCatalogueFile(path, &error));
+    EXPECT_EQ(SimHost::CatalogueSource(), "built-in");
 }
 
 TEST_F(SimHostTest, CatalogueFromJson)

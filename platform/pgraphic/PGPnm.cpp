@@ -44,19 +44,21 @@ void SkipSpace(TPGCursor& c, TPGBytes data)
     }
 }
 
-// A decimal number after white space and comments; values above limit are rejected with error.
-std::uint32_t ReadNumber(TPGCursor& c, TPGBytes data, std::uint32_t limit, const char* error)
+// A decimal number after white space and comments: notNumber when there is none, tooLarge when
+// it exceeds limit.
+std::uint32_t ReadNumber(TPGCursor& c, TPGBytes data, std::uint32_t limit, const char* tooLarge,
+                         const char* notNumber)
 {
     SkipSpace(c, data);
     if (c.AtEnd())
         throw EPGTruncated();
     if (!std::isdigit(data[c.Pos()]))
-        throw EReadError(error);
+        throw EReadError(notNumber);
     std::uint64_t value = 0;
     while (!c.AtEnd() && std::isdigit(data[c.Pos()])) {
         value = value * 10 + (c.U8() - '0');
         if (value > limit)
-            throw EReadError(error);
+            throw EReadError(tooLarge);
     }
     return static_cast<std::uint32_t>(value);
 }
@@ -70,10 +72,10 @@ TPnmHeader ParseHeader(TPGBytes data)
     h.Kind = static_cast<char>(c.U8());
     if (h.Kind < '1' || h.Kind > '6')
         throw EReadError(ErrUnsupported);
-    h.Width = ReadNumber(c, data, MaxPictureSide, ErrTooLarge);
-    h.Height = ReadNumber(c, data, MaxPictureSide, ErrTooLarge);
+    h.Width = ReadNumber(c, data, MaxPictureSide, ErrTooLarge, ErrBadHeader);
+    h.Height = ReadNumber(c, data, MaxPictureSide, ErrTooLarge, ErrBadHeader);
     if (!h.Bitmap()) {
-        h.MaxVal = ReadNumber(c, data, 65535, ErrBadHeader);
+        h.MaxVal = ReadNumber(c, data, 65535, ErrBadHeader, ErrBadHeader);
         if (h.MaxVal == 0)
             throw EReadError(ErrBadHeader);
     }
@@ -113,7 +115,7 @@ public:
                 throw EReadError(ErrBadData);
             return b - '0';
         }
-        return ReadNumber(FCursor, FData, 0xFFFFFFFFu, ErrBadData);
+        return ReadNumber(FCursor, FData, 0xFFFFFFFFu, ErrBadData, ErrBadData);
     }
     TPGBytes Bytes(std::size_t count) { return FCursor.Bytes(count); }
 

@@ -1,0 +1,105 @@
+// Alignment as the form toolkit does it, panels and splitters.
+//
+// A control's Align puts it against one side of its parent's client area (top, bottom, left,
+// right), makes it fill what is left (client) or leaves its geometry alone (none). The parent
+// places its aligned children side by side: first every top one, then bottom, left, right, in
+// the order they were aligned (the first top control is topmost, the first bottom control is
+// bottommost), then the client ones in the rest. Top and bottom controls keep their height,
+// left and right ones their width. Setting a control's Align again moves it to the end of that
+// order, so a control aligned top after another lands directly below it. Hidden controls take
+// no room.
+#pragma once
+
+#include <QLayout>
+#include <QWidget>
+
+#include <vector>
+
+enum class TAlign { None, Top, Bottom, Left, Right, Client };
+
+// Aligns control within its parent widget (which gets a TAlignLayout when it has no layout).
+void SetAlign(QWidget* control, TAlign align);
+TAlign GetAlign(const QWidget* control);
+
+// The layout behind SetAlign. Widgets join it through SetAlign.
+class TAlignLayout : public QLayout {
+public:
+    explicit TAlignLayout(QWidget* parent);
+    ~TAlignLayout() override;
+
+    void SetAlign(QWidget* control, TAlign align);
+    TAlign AlignOf(const QWidget* control) const;
+    // The visible control that a splitter with this alignment resizes: the one stacked just
+    // before it on the same side. Null when there is none.
+    QWidget* Neighbour(const QWidget* splitter) const;
+    // What the last layout pass left for client-aligned controls.
+    QRect ClientRect() const { return ClientRect_; }
+    // Lays the children out now.
+    void Realign();
+
+    void addItem(QLayoutItem* item) override;
+    int count() const override;
+    QLayoutItem* itemAt(int index) const override;
+    QLayoutItem* takeAt(int index) override;
+    QSize sizeHint() const override;
+    QSize minimumSize() const override;
+    void setGeometry(const QRect& rect) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct TEntry {
+        QLayoutItem* Item; // owned
+        TAlign Align;
+    };
+    std::vector<TEntry>::const_iterator Find(const QWidget* control) const;
+
+    std::vector<TEntry> Entries_; // in alignment order
+    QRect ClientRect_;
+    bool Placing_ = false;
+};
+
+enum class TBevelCut { None, Lowered, Raised };
+
+// A panel: a surface in the button face colour, with an optional bevel.
+class TPanel : public QWidget {
+public:
+    explicit TPanel(QWidget* parent);
+
+    TBevelCut BevelOuter() const { return BevelOuter_; }
+    void SetBevelOuter(TBevelCut bevel);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    TBevelCut BevelOuter_ = TBevelCut::Raised;
+};
+
+// A splitter: dragging it resizes the control beside it on its aligned side (the one stacked
+// before it), live while the mouse moves. Align it top/bottom for a horizontal bar, left/right
+// for a vertical one.
+class TSplitter : public QWidget {
+public:
+    explicit TSplitter(QWidget* parent);
+
+    // Smallest extent the neighbour and the client area keep.
+    int MinSize() const { return MinSize_; }
+    void SetMinSize(int size) { MinSize_ = size; }
+    // Moves the splitter by delta pixels (down or right positive) as a mouse drag does.
+    void MoveBy(int delta);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    bool Horizontal() const;
+    int MinSize_ = 30;
+    bool Dragging_ = false;
+    int LastPos_ = 0; // global mouse coordinate along the drag direction
+};

@@ -21,6 +21,7 @@
 namespace {
 
 constexpr png_alloc_size_t MaxChunkBytes = 8'000'000;
+constexpr size_t IdatReadBytes = 2048;
 
 const char* const ColorTypeNames[7] = {
     "Greyscale", "", "RGB", "Palette", "Greyscale with alpha", "", "RGB with alpha",
@@ -138,6 +139,9 @@ bool ReadPngInfo(PngDecodeState& s, const TPGLoadOptions& options)
     png_set_read_fn(s.png, &s, ReadFromMemory);
     png_set_user_limits(s.png, MaxPictureSide, MaxPictureSide);
     png_set_chunk_malloc_max(s.png, MaxChunkBytes);
+    // libpng reads image data in pieces of this size; a file cut off loses at most one piece
+    // beyond the rows it completed.
+    png_set_compression_buffer_size(s.png, IdatReadBytes);
     png_set_keep_unknown_chunks(s.png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
     png_set_keep_unknown_chunks(s.png, PNG_HANDLE_CHUNK_NEVER, SkippedChunks, SkippedChunkCount);
     if (options.ReadWarnings == pgwaIgnore) {

@@ -149,17 +149,37 @@ std::string NameOf(std::span<const NamedCode> table, std::uint16_t code)
     return "Code " + std::to_string(code);
 }
 
-// True when a strip or tile of the current image lies beyond the end of the data.
-bool StrilesBeyondEnd(TIFF* tif, std::size_t dataSize)
+// The rows stored before the first strip or tile that does not lie wholly within the data (all
+// rows when every one does). Strips and tiles run along the rows, plane by plane.
+std::uint32_t RowsWithinData(TIFF* tif, std::uint32_t height, std::size_t dataSize)
 {
     const std::uint32_t count = TIFFNumberOfStrips(tif);
+    const bool separate = TagOr<std::uint16_t>(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) ==
+                          PLANARCONFIG_SEPARATE;
+    const std::uint32_t planes =
+        separate ? std::max<std::uint16_t>(1, TagOr<std::uint16_t>(tif, TIFFTAG_SAMPLESPERPIXEL, 1))
+                 : 1;
+    const std::uint32_t perPlane = std::max<std::uint32_t>(1, count / planes);
+    std::uint32_t across = 1, rowsEach = height;
+    if (TIFFIsTiled(tif)) {
+        const auto tileWidth = TagOr<std::uint32_t>(tif, TIFFTAG_TILEWIDTH, 0);
+        const auto width = TagOr<std::uint32_t>(tif, TIFFTAG_IMAGEWIDTH, 0);
+        rowsEach = TagOr<std::uint32_t>(tif, TIFFTAG_TILELENGTH, height);
+        across =
+            tileWidth > 0 ? std::max<std::uint32_t>(1, (width + tileWidth - 1) / tileWidth) : 1;
+    } else {
+        rowsEach =
+            std::max<std::uint32_t>(1, TagOr<std::uint32_t>(tif, TIFFTAG_ROWSPERSTRIP, height));
+    }
+    std::uint64_t rows = height;
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint64_t offset = TIFFGetStrileOffset(tif, i);
         const std::uint64_t bytes = TIFFGetStrileByteCount(tif, i);
-        if (offset > dataSize || bytes > dataSize - offset)
-            return true;
+        if (offset <= dataSize && bytes <= dataSize - offset)
+            continue;
+        rows = std::min<std::uint64_t>(rows, std::uint64_t{(i % perPlane) / across} * rowsEach);
     }
-    return false;
+    return static_cast<std::uint32_t>(rows);
 }
 
 // Turns libtiff's top-down RGBA raster (alpha premultiplied, as libtiff gives it) into the
@@ -222,14 +242,15 @@ void LoadTiff(TPGBytes data, TPGPicture& picture, const TPGLoadOptions& options)
     const auto width = TagOr<std::uint32_t>(tif.get(), TIFFTAG_IMAGEWIDTH, 0);
     const auto height = TagOr<std::uint32_t>(tif.get(), TIFFTAG_IMAGELENGTH, 0);
     CheckImageSize(width, height);
-    const bool truncated = StrilesBeyondEnd(tif.get(), data.size());
-    if (truncated && options.ReadWarnings != pgwaIgnore)
+    // A file cut short keeps the rows before its first missing strip or tile; libtiff would
+    // otherwise fill a missing one with whatever its buffer held last.
+    const std::uint32_t rowsToRead = RowsWithinData(tif.get(), height, data.size());
+    if (rowsToRead < height && options.ReadWarnings != pgwaIgnore)
         throw EPGTruncated();
 
     char message[1024] = "";
     TIFFRGBAImage image{};
-    if (!TIFFRGBAImageOK(tif.get(), message) ||
-        !TIFFRGBAImageBegin(&image, tif.get(), options.ReadWarnings == pgwaIgnore ? 0 : 1, message))
+    if (!TIFFRGBAImageOK(tif.get(), message) || !TIFFRGBAImageBegin(&image, tif.get(), 1, message))
         throw EReadError(ErrUnsupported);
     std::unique_ptr<TIFFRGBAImage, void (*)(TIFFRGBAImage*)> imageGuard(&image, TIFFRGBAImageEnd);
     image.req_orientation = ORIENTATION_TOPLEFT;
@@ -239,11 +260,10 @@ void LoadTiff(TPGBytes data, TPGPicture& picture, const TPGLoadOptions& options)
     const auto pictureBytes = checked_mul(RowSize24(w), h);
     if (!rasterBytes || !pictureBytes)
         throw EReadError(ErrTooLarge);
-    // Cleared raster: what libtiff cannot read stays transparent and shows the background.
+    // Cleared raster: rows not read stay transparent and show the background.
     std::vector<std::uint8_t> buffer(std::max(*rasterBytes, *pictureBytes), 0);
-    const int ok =
-        TIFFRGBAImageGet(&image, reinterpret_cast<std::uint32_t*>(buffer.data()), width, height);
-    if (!ok && options.ReadWarnings != pgwaIgnore)
+    if (rowsToRead > 0 && !TIFFRGBAImageGet(&image, reinterpret_cast<std::uint32_t*>(buffer.data()),
+                                            width, rowsToRead))
         throw EReadError(ErrBadData);
     RasterToBgrInPlace(buffer, w, h, picture.BackgroundColor);
     picture.TakePixels(w, h, std::move(buffer));

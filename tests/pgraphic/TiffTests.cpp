@@ -1,0 +1,225 @@
+// The TIFF reader: photometric models, depths, compressions, strips and tiles, alpha, pages,
+// cut-off and damaged files, header information.
+#include "PGTestUtil.h"
+#include "TiffWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <random>
+
+namespace {
+
+constexpr TPGColor Background{10, 200, 90};
+
+// Writes the spec to a temporary file and returns the file's bytes.
+TBytes EncodeTiff(const TTiffWriteSpec& spec)
+{
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("swatchery-tiff-" + std::to_string(std::random_device()()) + ".tif");
+    WriteTiff(path.string(), spec);
+    TBytes bytes = ReadWholeFile(path.string());
+    std::filesystem::remove(path);
+    return bytes;
+}
+
+struct TiffCase {
+    const char* name;
+    int photometric, samples, bits, compression, tile;
+    bool alpha;
+};
+
+// Random samples for the case and the colours they stand for.
+struct TiffFixture {
+    TTiffWriteSpec spec;
+    TRgbaImage expected;
+};
+
+TiffFixture MakeFixture(const TiffCase& c, int width = 40, int height = 35)
+{
+    std::mt19937 random(static_cast<unsigned>(c.photometric * 1000 + c.bits * 10 + c.samples));
+    TiffFixture f;
+    TTiffWriteSpec& s = f.spec;
+    s.Width = width;
+    s.Height = height;
+    s.Photometric = c.photometric;
+    s.SamplesPerPixel = c.samples;
+    s.BitsPerSample = c.bits;
+    s.Compression = c.compression;
+    s.TileSize = c.tile;
+    s.UnassociatedAlpha = c.alpha;
+    s.Rows.assign(TiffRowBytes(s) * height, 0);
+    f.expected = TRgbaImage(width, height);
+    const unsigned max = (1u << c.bits) - 1;
+    if (c.photometric == 3) {
+        for (unsigned i = 0; i < 3 * (max + 1); ++i)
+            s.ColorMap.push_back(static_cast<std::uint16_t>((random() & 0xFF) * 257));
+    }
+    const auto to8 = [&](unsigned v) {
+        return static_cast<std::uint8_t>(std::lround(v * 255.0 / max));
+    };
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* row = s.Rows.data() + TiffRowBytes(s) * y;
+        for (int x = 0; x < width; ++x) {
+            std::vector<unsigned> v(c.samples);
+            for (int k = 0; k < c.samples; ++k) {
+                // Smooth for JPEG, random otherwise.
+                v[k] = c.compression == 7 ? (x * 5 + y * 3 + k * 40) & max : random() & max;
+                const std::size_t i = static_cast<std::size_t>(x) * c.samples + k;
+                if (c.bits == 16) {
+                    const std::uint16_t word = static_cast<std::uint16_t>(v[k]);
+                    std::memcpy(row + 2 * i, &word, 2);
+                } else if (c.bits == 8) {
+                    row[i] = static_cast<std::uint8_t>(v[k]);
+                } else {
+                    row[i * c.bits / 8] |=
+                        static_cast<std::uint8_t>(v[k] << (8 - c.bits - i * c.bits % 8));
+                }
+            }
+            std::uint8_t r, g, b, a = 255;
+            if (c.photometric == 3) {
+                r = static_cast<std::uint8_t>(s.ColorMap[v[0]] >> 8);
+                g = static_cast<std::uint8_t>(s.ColorMap[max + 1 + v[0]] >> 8);
+                b = static_cast<std::uint8_t>(s.ColorMap[2 * (max + 1) + v[0]] >> 8);
+            } else if (c.photometric <= 1) {
+                r = g = b = to8(c.photometric == 0 ? max - v[0] : v[0]);
+            } else if (c.photometric == 5) {
+                const auto ink = [&](unsigned k) {
+                    return static_cast<std::uint8_t>((255 - v[k]) * (255 - v[3]) / 255);
+                };
+                r = ink(0), g = ink(1), b = ink(2);
+            } else {
+                r = to8(v[0]), g = to8(v[1]), b = to8(v[2]);
+            }
+            if (c.alpha)
+                a = to8(v[c.samples - 1]);
+            f.expected.At(x, y) = {CompositeOver(r, a, Background.R),
+                                   CompositeOver(g, a, Background.G),
+                                   CompositeOver(b, a, Background.B), 255};
+        }
+    }
+    return f;
+}
+
+int WorstDifference(const TPGPicture& picture, const TRgbaImage& expected)
+{
+    if (picture.Width() != expected.Width || picture.Height() != expected.Height)
+        return 999;
+    int worst = 0;
+    for (int y = 0; y < expected.Height; ++y)
+        for (int x = 0; x < expected.Width; ++x) {
+            const TPGColor got = PixelAt(picture, x, y);
+            const TRgba& want = expected.At(x, y);
+            worst = std::max({worst, std::abs(got.R - want[0]), std::abs(got.G - want[1]),
+                              std::abs(got.B - want[2])});
+        }
+    return worst;
+}
+
+class TiffLayoutTest : public testing::TestWithParam<TiffCase> {};
+
+TEST_P(TiffLayoutTest, DecodesAsStored)
+{
+    const TiffCase& c = GetParam();
+    const TiffFixture f = MakeFixture(c);
+    const TPGPicture picture = Decode(LoadTiff, EncodeTiff(f.spec), Strict(), Background);
+    // libtiff goes through 8-bit samples (16-bit ones truncated, CMYK and alpha by its own
+    // rounding); JPEG is lossy.
+    const int tolerance = c.compression == 7                                ? 12
+                          : (c.alpha || c.photometric == 5 || c.bits == 16) ? 2
+                                                                            : 0;
+    EXPECT_LE(WorstDifference(picture, f.expected), tolerance);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TiffLayoutTest,
+    testing::Values(
+        TiffCase{"Rgb8", 2, 3, 8, 1, 0, false}, TiffCase{"Rgb8Lzw", 2, 3, 8, 5, 0, false},
+        TiffCase{"Rgb8PackBits", 2, 3, 8, 32773, 0, false},
+        TiffCase{"Rgb8Deflate", 2, 3, 8, 8, 0, false}, TiffCase{"Rgb8Jpeg", 2, 3, 8, 7, 0, false},
+        TiffCase{"Rgb8Tiles", 2, 3, 8, 5, 16, false}, TiffCase{"Rgb16", 2, 3, 16, 8, 0, false},
+        TiffCase{"Rgba8", 2, 4, 8, 5, 0, true}, TiffCase{"Rgba8Tiles", 2, 4, 8, 1, 32, true},
+        TiffCase{"Grey1", 1, 1, 1, 1, 0, false}, TiffCase{"MinIsWhite1", 0, 1, 1, 32773, 0, false},
+        TiffCase{"Grey4", 1, 1, 4, 1, 0, false}, TiffCase{"Grey8", 1, 1, 8, 5, 0, false},
+        TiffCase{"Grey16", 1, 1, 16, 1, 0, false}, TiffCase{"Palette4", 3, 1, 4, 1, 0, false},
+        TiffCase{"Palette8", 3, 1, 8, 5, 0, false}, TiffCase{"Cmyk8", 5, 4, 8, 5, 0, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Tiff, CutOffFileKeepsItsRowsWhenWarningsAreIgnored)
+{
+    const TiffFixture f = MakeFixture({"", 2, 3, 8, 1, 0, false}, 40, 64); // 16-row strips
+    const TBytes whole = EncodeTiff(f.spec);
+    const TPGPicture full = Decode(LoadTiff, whole);
+    // libtiff writes the directory after the strips, so a file cut short loses its directory.
+    // A file whose directory survived but whose last strips did not is made by pointing the
+    // offsets of strips 2 and 3 (rows 32 to 63) beyond the end of the data.
+    TBytes cut = whole;
+    bool patched = false;
+    // The StripOffsets entry (tag 273, 4 LONG values stored apart) of the first directory.
+    const std::uint32_t ifd = whole[4] | whole[5] << 8 | whole[6] << 16 | whole[7] << 24;
+    const int entries = whole[ifd] | whole[ifd + 1] << 8;
+    for (int i = 0; i < entries; ++i) {
+        const std::size_t e = ifd + 2 + 12 * i;
+        if ((whole[e] | whole[e + 1] << 8) == 273) {
+            const std::uint32_t table =
+                whole[e + 8] | whole[e + 9] << 8 | whole[e + 10] << 16 | whole[e + 11] << 24;
+            for (int strip = 2; strip < 4; ++strip)
+                for (int b = 0; b < 4; ++b)
+                    cut[table + 4 * strip + b] = b == 3 ? 0x7F : 0;
+            patched = true;
+        }
+    }
+    ASSERT_TRUE(patched);
+    EXPECT_EQ(DecodeError(LoadTiff, cut, Strict()), ErrTruncated);
+    const TPGPicture part = Decode(LoadTiff, cut, Tolerant(), Background);
+    ASSERT_EQ(part.Height(), 64);
+    for (int y = 0; y < 32; ++y)
+        ASSERT_TRUE(std::equal(full.Row(y), full.Row(y) + 120, part.Row(y))) << y;
+    EXPECT_TRUE(RowsAre(part, 32, 64, Background));
+}
+
+TEST(Tiff, DamagedFiles)
+{
+    const TBytes good = EncodeTiff(MakeFixture({"", 2, 3, 8, 1, 0, false}, 8, 8).spec);
+    TBytes huge = good; // width and height tags set to 100000
+    const std::uint32_t ifd = good[4] | good[5] << 8 | good[6] << 16 | good[7] << 24;
+    const int entries = good[ifd] | good[ifd + 1] << 8;
+    for (int i = 0; i < entries; ++i) {
+        const std::size_t e = ifd + 2 + 12 * i;
+        const int tag = good[e] | good[e + 1] << 8;
+        if (tag == 256 || tag == 257) {
+            huge[e + 2] = 4; // LONG
+            huge[e + 8] = 0xA0, huge[e + 9] = 0x86, huge[e + 10] = 0x01, huge[e + 11] = 0;
+        }
+    }
+    EXPECT_EQ(DecodeError(LoadTiff, {}), ErrBadHeader);
+    EXPECT_EQ(DecodeError(LoadTiff, TBytes(64, 'I')), ErrBadHeader);
+    EXPECT_EQ(DecodeError(LoadTiff, TBytes(good.begin(), good.begin() + 8)), ErrBadHeader);
+    EXPECT_EQ(DecodeError(LoadTiff, huge), ErrTooLarge);
+    EXPECT_EQ(DecodeError(LoadTiff, huge, Tolerant()), ErrTooLarge);
+}
+
+TEST(Tiff, HeaderInfo)
+{
+    TiffFixture f = MakeFixture({"", 3, 1, 8, 5, 0, false}, 30, 20);
+    f.spec.Pages = 3;
+    const TPGHeaderInfo info = TiffInfo(EncodeTiff(f.spec));
+    EXPECT_EQ(info.FormatName, "TIFF");
+    EXPECT_EQ(info.Description, "Palette");
+    EXPECT_EQ(info.Details, "LZW, strips");
+    EXPECT_EQ(info.ImageWidth, 30);
+    EXPECT_EQ(info.ImageHeight, 20);
+    EXPECT_EQ(info.BitsPerPixel, 8);
+    EXPECT_EQ(info.ColorsText, "256");
+    EXPECT_EQ(info.ImageCount, 3);
+
+    const TPGHeaderInfo tiled = TiffInfo(EncodeTiff(MakeFixture({"", 2, 4, 8, 1, 16, true}).spec));
+    EXPECT_EQ(tiled.Description, "RGB");
+    EXPECT_EQ(tiled.Details, "Uncompressed, tiles");
+    EXPECT_EQ(tiled.BitsPerPixel, 32);
+    EXPECT_EQ(tiled.ColorsText, "16.7M");
+    EXPECT_THROW(TiffInfo(TBytes(16, 0)), EReadError);
+}
+
+} // namespace

@@ -11,28 +11,47 @@
 #include <variant>
 #include <vector>
 
-static_assert(std::endian::native == std::endian::little,
-              "TSurfaceBlock is stored in file byte order, which is little-endian");
-
 // ---------------------------------------------------------------------------------------------
 // Material record
 
-#pragma pack(push, 1)
-// The first 37 bytes of a material chunk, stored exactly as in the file so that they are read
-// in one piece.
+// A 32-bit IEEE float kept as its 4 little-endian file bytes. Its alignment is 1, so a record of
+// such fields has the file's exact layout without packing, and references to its fields are
+// always properly aligned.
+class TFloatLE {
+public:
+    constexpr TFloatLE() = default;
+    constexpr TFloatLE(float value) { *this = value; }
+    constexpr TFloatLE& operator=(float value)
+    {
+        const auto bits = std::bit_cast<std::uint32_t>(value);
+        for (int i = 0; i < 4; ++i)
+            Bytes[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+        return *this;
+    }
+    constexpr operator float() const
+    {
+        return std::bit_cast<float>(std::uint32_t{Bytes[0]} | std::uint32_t{Bytes[1]} << 8 |
+                                    std::uint32_t{Bytes[2]} << 16 | std::uint32_t{Bytes[3]} << 24);
+    }
+
+private:
+    std::uint8_t Bytes[4] = {0, 0, 0, 0};
+};
+
+// The first 37 bytes of a material chunk, laid out exactly as in the file so that they are read
+// in one piece (TMaterialData::SurfaceBytes).
 struct TSurfaceBlock {
     std::uint8_t Reserved[2] = {0, 0}; // kept as read; never sent to the host
     char Shading = 0;                  // 'f', 'p' or 'm'
     char Faceting = 0;                 // 'f', 'a' or 's'
     std::uint8_t AutofacetAngle = 0;
-    float Color[4] = {0, 0, 0, 0}; // red, green, blue 0..1; [3] is the transparency
-    float SurfaceProps[3] = {0, 0, 0};
-    float Ior = 0;
+    TFloatLE Color[4];        // red, green, blue 0..1; [3] is the transparency
+    TFloatLE SurfaceProps[3]; // the host's three surface property values
+    TFloatLE Ior;             // index of refraction
 };
-#pragma pack(pop)
 
 constexpr std::size_t SurfaceBlockSize = 37;
-static_assert(sizeof(TSurfaceBlock) == SurfaceBlockSize);
+static_assert(sizeof(TSurfaceBlock) == SurfaceBlockSize && alignof(TSurfaceBlock) == 1);
 static_assert(offsetof(TSurfaceBlock, Shading) == 2 && offsetof(TSurfaceBlock, Faceting) == 3 &&
               offsetof(TSurfaceBlock, AutofacetAngle) == 4 && offsetof(TSurfaceBlock, Color) == 5 &&
               offsetof(TSurfaceBlock, SurfaceProps) == 21 && offsetof(TSurfaceBlock, Ior) == 33);

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr std::size_t HeaderSize = 18;
-
 enum TTgaKind { tkMapped, tkTrueColour, tkGrey };
 
 struct TTgaHeader {

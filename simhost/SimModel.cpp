@@ -115,7 +115,11 @@ tsxSHADER Model::NoneShader(int32_t shaderClass) const
 
 void Model::CountBadHandle(tsxHANDLE handle)
 {
-    if (Destroyed.count(handle))
+    // Handles are issued in ascending order and never reused: one below the next that is not
+    // live (under any kind) belonged to an object that is gone.
+    const bool live = Materials.count(handle) || Infos.count(handle) || Values.count(handle) ||
+                      Nodes.count(handle) || ShaderIndex.count(handle);
+    if (!live && handle >= FirstHandle && handle < NextHandle)
         ++DestroyedCalls;
     else
         ++UnknownCalls;
@@ -171,10 +175,8 @@ void Model::Unregister(ShaderInfo& info)
         if (value->Nested)
             Unregister(*value->Nested);
         Values.erase(value->Handle);
-        Destroyed.insert(value->Handle);
     }
     Infos.erase(info.Handle);
-    Destroyed.insert(info.Handle);
 }
 
 void Model::SetInfoShader(ShaderInfo& info, tsxSHADER handle)
@@ -183,7 +185,6 @@ void Model::SetInfoShader(ShaderInfo& info, tsxSHADER handle)
         if (value->Nested)
             Unregister(*value->Nested);
         Values.erase(value->Handle);
-        Destroyed.insert(value->Handle);
     }
     info.Params.clear();
     const Shader* shader = FindShader(handle);
@@ -422,7 +423,6 @@ void Model::DestroyMaterial(tsxMATERIAL handle)
         if (slot)
             Unregister(*slot);
     Materials.erase(it);
-    Destroyed.insert(handle);
 }
 
 void Model::DestroyModuleInfo(tsxSHADERINFO handle)

@@ -6,12 +6,8 @@
 #include <map>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace SimHost {
-
-// What a handle argument resolved to.
-enum class HandleState { Live, Unknown, Destroyed };
 
 struct Fault {
     bool Always = false;
@@ -38,7 +34,6 @@ public:
     std::unordered_map<tsxPARAMVALUE, ParamValue*> Values;
     std::map<tsxGNODE, std::unique_ptr<Node>> Nodes;
     std::vector<tsxGNODE> TopNodes;
-    std::unordered_set<tsxHANDLE> Destroyed;
 
     tsxMATERIAL Active = 0;
     tsxMATERIAL ActiveSource = 0;
@@ -82,7 +77,8 @@ public:
     tsxGNODE AddNode(tsxGNODE parent, int32_t type, const std::string& name);
 
 private:
-    tsxHANDLE NextHandle = 0x100;
+    static constexpr tsxHANDLE FirstHandle = 0x100;
+    tsxHANDLE NextHandle = FirstHandle;
 };
 
 // The one host model of the process, created with the default catalogue on first use.

@@ -14,7 +14,7 @@ namespace {
 
 // The log keeps at most this many calls; beyond it the older half is dropped, so a long session
 // of the host application does not grow without bound.
-constexpr size_t MaxLogEntries = 1 << 20;
+constexpr size_t MaxLogEntries = 1 << 17;
 
 std::string H(tsxHANDLE h)
 {

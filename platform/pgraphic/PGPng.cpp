@@ -166,7 +166,13 @@ bool SetPngTransforms(PngDecodeState& s, const TPGLoadOptions& options, PngLayou
         return false;
     png_structp png = s.png;
     const int colorType = png_get_color_type(png, s.info);
-    png_set_expand(png);
+    if (options.DropAlpha) {
+        png_set_palette_to_rgb(png);
+        png_set_expand_gray_1_2_4_to_8(png);
+        png_set_strip_alpha(png);
+    } else {
+        png_set_expand(png); // also turns tRNS into an alpha channel
+    }
     png_set_scale_16(png);
     if (!(colorType & PNG_COLOR_MASK_COLOR))
         png_set_gray_to_rgb(png);

@@ -186,7 +186,7 @@ std::uint32_t RowsWithinData(TIFF* tif, std::uint32_t height, std::size_t dataSi
 // picture's BGR rows in place: each output row starts no later than its input row, and within a
 // row each pixel is read before it is overwritten.
 void RasterToBgrInPlace(std::vector<std::uint8_t>& buffer, std::int32_t width, std::int32_t height,
-                        TPGColor bg)
+                        TPGColor bg, bool ignoreAlpha)
 {
     const std::size_t rowSize = RowSize24(width);
     const std::size_t inRow = std::size_t{4} * static_cast<std::size_t>(width);
@@ -196,7 +196,7 @@ void RasterToBgrInPlace(std::vector<std::uint8_t>& buffer, std::int32_t width, s
         for (std::int32_t x = 0; x < width; ++x, in += 4, out += 3) {
             std::uint32_t abgr;
             std::memcpy(&abgr, in, 4);
-            const int keep = 255 - static_cast<int>(TIFFGetA(abgr));
+            const int keep = ignoreAlpha ? 0 : 255 - static_cast<int>(TIFFGetA(abgr));
             const auto over = [keep](std::uint32_t premultiplied, std::uint8_t background) {
                 return static_cast<std::uint8_t>(std::min(
                     255, static_cast<int>(premultiplied) + (background * keep + 127) / 255));
@@ -208,6 +208,19 @@ void RasterToBgrInPlace(std::vector<std::uint8_t>& buffer, std::int32_t width, s
         std::fill(out, buffer.data() + rowSize * static_cast<std::size_t>(y + 1), 0);
     }
     buffer.resize(rowSize * static_cast<std::size_t>(height));
+}
+
+// Marks every extra sample as unspecified. libtiff's RGBA interface then takes a fourth sample as
+// associated alpha and passes the colour samples through as stored (instead of premultiplying
+// them); the caller ignores the alpha it reports.
+void ForgetAlpha(TIFF* tif)
+{
+    std::uint16_t count = 0;
+    std::uint16_t* kinds = nullptr;
+    if (TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &count, &kinds) != 1 || count == 0)
+        return;
+    const std::vector<std::uint16_t> unspecified(count, EXTRASAMPLE_UNSPECIFIED);
+    TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, count, unspecified.data());
 }
 
 } // namespace
@@ -248,6 +261,8 @@ void LoadTiff(TPGBytes data, TPGPicture& picture, const TPGLoadOptions& options)
     if (rowsToRead < height && options.ReadWarnings != pgwaIgnore)
         throw EPGTruncated();
 
+    if (options.DropAlpha)
+        ForgetAlpha(tif.get());
     char message[1024] = "";
     TIFFRGBAImage image{};
     if (!TIFFRGBAImageOK(tif.get(), message) || !TIFFRGBAImageBegin(&image, tif.get(), 1, message))
@@ -265,6 +280,6 @@ void LoadTiff(TPGBytes data, TPGPicture& picture, const TPGLoadOptions& options)
     if (rowsToRead > 0 && !TIFFRGBAImageGet(&image, reinterpret_cast<std::uint32_t*>(buffer.data()),
                                             width, rowsToRead))
         throw EReadError(ErrBadData);
-    RasterToBgrInPlace(buffer, w, h, picture.BackgroundColor);
+    RasterToBgrInPlace(buffer, w, h, picture.BackgroundColor, options.DropAlpha);
     picture.TakePixels(w, h, std::move(buffer));
 }

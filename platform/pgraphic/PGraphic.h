@@ -77,6 +77,9 @@ struct TPGLoadOptions {
     // JPEG only: decode at 1/JpegScaleDenom of the full size (1, 2, 4 or 8). Other readers ignore
     // it and always give the full size.
     int JpegScaleDenom = 1;
+    // Alpha samples are ignored and the colour samples kept as the file stores them (the
+    // command-line decoder's output, as PNM converters drop alpha). Off: alpha is composited.
+    bool DropAlpha = false;
 };
 
 // a over background with 8-bit alpha, rounded to nearest.

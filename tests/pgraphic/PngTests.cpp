@@ -42,7 +42,8 @@ struct PngCase {
 // Random samples for the case, the PNG that stores them and the picture expected from it.
 struct PngFixture {
     TPngWriteSpec spec;
-    TRgbaImage expected;
+    TRgbaImage expected; // alpha composited over Background
+    TRgbaImage stored;   // the colour samples alone
 };
 
 PngFixture MakeFixture(const PngCase& c, int width = 13, int height = 9)
@@ -55,6 +56,7 @@ PngFixture MakeFixture(const PngCase& c, int width = 13, int height = 9)
     f.spec.BitDepth = c.depth;
     f.spec.Interlaced = c.interlaced;
     f.expected = TRgbaImage(width, height);
+    f.stored = TRgbaImage(width, height);
     const int channels = c.colorType == 0 || c.colorType == 3 ? 1
                          : c.colorType == 4                   ? 2
                          : c.colorType == 2                   ? 3
@@ -107,6 +109,7 @@ PngFixture MakeFixture(const PngCase& c, int width = 13, int height = 9)
             }
             if (c.trns && c.colorType != 3 && s == key)
                 a = 0;
+            f.stored.At(x, y) = {r, g, b, 255};
             f.expected.At(x, y) = {CompositeOver(r, a, Background.R),
                                    CompositeOver(g, a, Background.G),
                                    CompositeOver(b, a, Background.B), 255};
@@ -128,8 +131,11 @@ class PngLayoutTest : public testing::TestWithParam<PngCase> {};
 TEST_P(PngLayoutTest, DecodesAsStored)
 {
     const PngFixture f = MakeFixture(GetParam());
-    const TPGPicture picture = Decode(LoadPng, EncodePng(f.spec), Strict(), Background);
-    EXPECT_TRUE(SamePixels(picture, f.expected));
+    const TBytes bytes = EncodePng(f.spec);
+    EXPECT_TRUE(SamePixels(Decode(LoadPng, bytes, Strict(), Background), f.expected));
+    TPGLoadOptions dropAlpha = Strict();
+    dropAlpha.DropAlpha = true;
+    EXPECT_TRUE(SamePixels(Decode(LoadPng, bytes, dropAlpha, Background), f.stored));
 }
 
 INSTANTIATE_TEST_SUITE_P(

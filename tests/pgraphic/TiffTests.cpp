@@ -33,7 +33,8 @@ struct TiffCase {
 // Random samples for the case and the colours they stand for.
 struct TiffFixture {
     TTiffWriteSpec spec;
-    TRgbaImage expected;
+    TRgbaImage expected; // alpha composited over Background
+    TRgbaImage stored;   // the colour samples alone
 };
 
 TiffFixture MakeFixture(const TiffCase& c, int width = 40, int height = 35)
@@ -51,6 +52,7 @@ TiffFixture MakeFixture(const TiffCase& c, int width = 40, int height = 35)
     s.UnassociatedAlpha = c.alpha;
     s.Rows.assign(TiffRowBytes(s) * height, 0);
     f.expected = TRgbaImage(width, height);
+    f.stored = TRgbaImage(width, height);
     const unsigned max = (1u << c.bits) - 1;
     if (c.photometric == 3) {
         for (unsigned i = 0; i < 3 * (max + 1); ++i)
@@ -94,6 +96,7 @@ TiffFixture MakeFixture(const TiffCase& c, int width = 40, int height = 35)
             }
             if (c.alpha)
                 a = to8(v[c.samples - 1]);
+            f.stored.At(x, y) = {r, g, b, 255};
             f.expected.At(x, y) = {CompositeOver(r, a, Background.R),
                                    CompositeOver(g, a, Background.G),
                                    CompositeOver(b, a, Background.B), 255};
@@ -130,6 +133,13 @@ TEST_P(TiffLayoutTest, DecodesAsStored)
                           : (c.alpha || c.photometric == 5 || c.bits == 16) ? 2
                                                                             : 0;
     EXPECT_LE(WorstDifference(picture, f.expected), tolerance);
+    if (c.alpha) {
+        TPGLoadOptions dropAlpha = Strict();
+        dropAlpha.DropAlpha = true;
+        EXPECT_EQ(
+            WorstDifference(Decode(LoadTiff, EncodeTiff(f.spec), dropAlpha, Background), f.stored),
+            0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -465,19 +465,20 @@ std::vector<TSampleLibrary> SampleLibraries()
     return libs;
 }
 
-TMlbWriter WriteLibrary(const TSampleLibrary& library)
+TMlbWriter WriteLibrary(const TSampleLibrary& library, int swatchSize)
 {
     TMlbWriter w;
     std::uint32_t id = 1;
     for (const TSampleEntry& e : library.Entries) {
         const std::uint32_t entry = id, material = id + 1, shaders = id + 2, swatch = id + 3;
         id += 4;
-        const std::vector<std::uint8_t> pixels = RenderSphereSwatch(e.Look);
+        const std::vector<std::uint8_t> pixels = RenderSphereSwatch(e.Look, swatchSize);
         w.Chunk({"MLbE", 0, 0, entry, entry, {}}, EntryData(e.Name));
         w.Chunk({e.MaterialTag, 0, 0, material, entry, {}}, MaterialData(e.Material));
         w.Chunk({"ShBx", 0, library.ShaderBoxVersion, shaders, material, {}},
                 ShaderBoxData(e.Shaders, library.ShaderBoxVersion));
-        w.Chunk({"CImg", 0, 0, swatch, entry, {}}, SwatchData(SwatchSize, SwatchSize, pixels));
+        w.Chunk({"CImg", 0, 0, swatch, entry, {}}, SwatchData(static_cast<std::uint32_t>(swatchSize),
+                                                  static_cast<std::uint32_t>(swatchSize), pixels));
     }
     w.EndMarker();
     return w;

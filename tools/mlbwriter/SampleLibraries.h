@@ -27,7 +27,7 @@ std::vector<TSampleLibrary> SampleLibraries();
 
 // The library as a chunk file: per entry "MLbE", its material, the material's "ShBx" and the
 // entry's "CImg" swatch, linked by ids; then the end marker.
-TMlbWriter WriteLibrary(const TSampleLibrary& library);
+TMlbWriter WriteLibrary(const TSampleLibrary& library, int swatchSize = SwatchSize);
 
 // Writes every sample library into folder (which must exist) and returns their paths.
 std::vector<std::string> WriteSampleLibraries(const std::string& folder);

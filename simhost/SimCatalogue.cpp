@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <bit>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -45,22 +46,28 @@ void PutLE(std::vector<uint8_t>& bytes, uint64_t value, size_t width)
         bytes.push_back(static_cast<uint8_t>(value >> (8 * k)));
 }
 
+// A number as a float; one outside the float range is refused rather than converted.
+uint32_t FloatBits(const json& value, const std::string& where)
+{
+    if (!value.is_number())
+        Fail(where, "a number is expected");
+    const double v = value.get<double>();
+    if (!(std::fabs(v) <= std::numeric_limits<float>::max()))
+        Fail(where, "the number is out of the float range");
+    return std::bit_cast<uint32_t>(static_cast<float>(v));
+}
+
 std::vector<uint8_t> FloatBytes(const json& value, size_t count, const std::string& where)
 {
     std::vector<uint8_t> bytes;
     if (count == 1) {
-        if (!value.is_number())
-            Fail(where, "a number is expected");
-        PutLE(bytes, std::bit_cast<uint32_t>(value.get<float>()), 4);
+        PutLE(bytes, FloatBits(value, where), 4);
         return bytes;
     }
     if (!value.is_array() || value.size() != count)
         Fail(where, "an array of " + std::to_string(count) + " numbers is expected");
-    for (const json& item : value) {
-        if (!item.is_number())
-            Fail(where, "an array of numbers is expected");
-        PutLE(bytes, std::bit_cast<uint32_t>(item.get<float>()), 4);
-    }
+    for (const json& item : value)
+        PutLE(bytes, FloatBits(item, where), 4);
     return bytes;
 }
 

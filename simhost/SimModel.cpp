@@ -458,10 +458,12 @@ tsxGNODE Model::AddNode(tsxGNODE parent, int32_t type, const std::string& name)
 
 namespace {
 
+// The holder is never destroyed: a module that calls the host from its own static destructors
+// at process exit must still find a host, whatever the order in which libraries wind down.
 std::unique_ptr<Model>& Instance()
 {
-    static std::unique_ptr<Model> model;
-    return model;
+    static auto* model = new std::unique_ptr<Model>();
+    return *model;
 }
 
 void Install(std::vector<Shader> catalogue, std::string source)

@@ -171,8 +171,8 @@ tsxPARAMVALUE tsxShaderInfoGetParameterValue(tsxSHADERINFO info, int32_t index);
 int32_t tsxShaderInfoGetParameterName(tsxSHADERINFO info, int32_t index, char* buffer);
 
 int32_t tsxParameterValueGetType(tsxPARAMVALUE value);             // tsxPARAM_...; -1 on failure
-int32_t tsxParameterValueIsShaderInfo(tsxPARAMVALUE value);        // 1 = nested shader info
-tsxSHADERINFO tsxParameterValueGetShaderInfo(tsxPARAMVALUE value); // host-owned; 0 = none
+int32_t tsxParameterValueIsShaderInfo(tsxPARAMVALUE value);        // 1 = a layer (type 0)
+tsxSHADERINFO tsxParameterValueGetShaderInfo(tsxPARAMVALUE value); // host-owned; 0 = none in it
 // Copies the value into dest: the value's width in bytes; for text, dest receives a
 // const char* to the host's string (valid until the value changes or its info goes); for a
 // nested info, dest receives its tsxSHADERINFO handle. Nonzero = success.

@@ -183,6 +183,7 @@ TEST_F(SimHostTest, CatalogueFromJson)
         R"({"shaders": [{"name": "x", "internal": "x", "class": 1, "params": [{"name": "p", "type": 2, "default": 300}]}]})",
         R"({"shaders": [{"name": "x", "internal": "x", "class": 1, "params": [{"name": "p", "type": 12, "default": [1, 2]}]}]})",
         R"({"shaders": [{"name": "x", "internal": "x", "class": 1, "layers": 100000}]})",
+        R"({"shaders": [{"name": "x", "internal": "x", "class": 1, "params": [{"name": "p", "type": 7, "default": 1e300}]}]})",
     };
     for (const char* text : bad) {
         error.clear();

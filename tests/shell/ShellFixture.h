@@ -1,0 +1,45 @@
+// A clean module state for each test: loaded, with PluginDir in a temporary folder, the
+// simulated host reset, and no main window.
+#pragma once
+
+#include "IniFiles.h"
+#include "SimHost.h"
+#include "TsxMain.h"
+#include "TsxPlug.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+class ShellTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        SimHost::Reset();
+        ModuleLoad();
+        Dir = std::filesystem::temp_directory_path() /
+              ("shell-" + std::to_string(::getpid()) + "-" +
+               testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(Dir);
+        std::filesystem::create_directories(Dir);
+        PluginDir = Dir.string() + "/";
+    }
+    void TearDown() override
+    {
+        delete TsxMainForm;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        std::filesystem::remove_all(Dir);
+    }
+
+    TIniFile Ini() const { return TIniFile(PluginDir + "Quorrel.ini"); }
+    // The main window through the host's left click.
+    TTsxMainForm& Open()
+    {
+        EXPECT_EQ(tsxOnLeftClick(), 0);
+        return *TsxMainForm;
+    }
+
+    std::filesystem::path Dir;
+};

@@ -1,7 +1,394 @@
-// swatchery image ...: image and thumbnail commands.
+// swatchery image ...: decode an image file, show its header information, make thumbnails (with a
+// contact sheet), write the sample textures.
 #include "Commands.h"
 
-int ImageCommand(const CommandArgs&)
+#include "FileFind.h"
+#include "PGReaders.h"
+#include "PGThumbs.h"
+#include "PngWriter.h"
+#include "SampleTextures.h"
+#include "SysUtils.h"
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// One line on standard error naming the file and the reason.
+int FileFailure(const std::string& file, const std::string& reason)
 {
+    std::fprintf(stderr, "swatchery: %s: %s\n", file.c_str(), reason.c_str());
+    return ExitFailure;
+}
+
+// The value following option `name` at args[i], or nothing (usage error) when it is missing.
+std::optional<std::string> OptionValue(const CommandArgs& args, std::size_t& i)
+{
+    if (i + 1 >= args.size())
+        return std::nullopt;
+    return args[++i];
+}
+
+// ---- image decode FILE [-o OUT] -----------------------------------------------------------------
+
+std::vector<std::uint8_t> EncodePpm(const TPGPicture& picture)
+{
+    const std::string header = "P6\n" + std::to_string(picture.Width()) + " " +
+                               std::to_string(picture.Height()) + "\n255\n";
+    std::vector<std::uint8_t> out(header.begin(), header.end());
+    out.reserve(out.size() + 3 * static_cast<std::size_t>(picture.Width()) * picture.Height());
+    for (std::int32_t y = 0; y < picture.Height(); ++y) {
+        const std::uint8_t* p = picture.Row(y);
+        for (std::int32_t x = 0; x < picture.Width(); ++x, p += 3)
+            out.insert(out.end(), {p[2], p[1], p[0]});
+    }
+    return out;
+}
+
+int DecodeCommand(const CommandArgs& args)
+{
+    std::string file, out = "-";
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "-o") {
+            const auto value = OptionValue(args, i);
+            if (!value)
+                return UsageError();
+            out = *value;
+        } else if (file.empty()) {
+            file = args[i];
+        } else {
+            return UsageError();
+        }
+    }
+    if (file.empty())
+        return UsageError();
+
+    TPGPicture picture;
+    picture.LoadOptions.ReadWarnings = pgwaFail;
+    picture.LoadOptions.DropAlpha = true;
+    try {
+        picture.LoadFromFile(file);
+    } catch (const std::exception& e) {
+        return FileFailure(file, e.what());
+    }
+    const std::vector<std::uint8_t> ppm = EncodePpm(picture);
+    if (out == "-") {
+        if (std::fwrite(ppm.data(), 1, ppm.size(), stdout) != ppm.size() || std::fflush(stdout))
+            return FileFailure("-", "cannot write standard output");
+        return ExitOk;
+    }
+    try {
+        SaveBytes(out, ppm);
+    } catch (const std::exception& e) {
+        return FileFailure(out, e.what());
+    }
+    return ExitOk;
+}
+
+// ---- image info FILE --------------------------------------------------------------------------
+
+int InfoCommand(const CommandArgs& args)
+{
+    if (args.size() != 1)
+        return UsageError();
+    const std::string& file = args[0];
+    TPGHeaderInfo info;
+    try {
+        const TPGReader* reader = FindReader(file);
+        if (!reader)
+            throw EFileError(ErrNoReader);
+        info = reader->Info(ReadWholeFile(file));
+    } catch (const std::exception& e) {
+        return FileFailure(file, e.what());
+    }
+    const nlohmann::ordered_json json = {
+        {"FormatName", info.FormatName},     {"Description", info.Description},
+        {"Details", info.Details},           {"ImageWidth", info.ImageWidth},
+        {"ImageHeight", info.ImageHeight},   {"ColorsText", info.ColorsText},
+        {"BitsPerPixel", info.BitsPerPixel}, {"ImageCount", info.ImageCount},
+    };
+    std::printf("%s\n", json.dump(2).c_str());
+    return ExitOk;
+}
+
+// ---- image thumbs PATH... [--size WxH] [-o SHEET.png] ----------------------------------------
+
+// A 5 x 7 pixel font for the contact sheet's file names; lower case is drawn as upper case and
+// characters without a glyph as '?'.
+struct Glyph {
+    char Char;
+    std::array<std::uint8_t, 7> Rows; // 5 bits each, the leftmost pixel in bit 4
+};
+
+const Glyph Font[] = {
+    {' ', {0, 0, 0, 0, 0, 0, 0}},
+    {'0', {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E}},
+    {'1', {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E}},
+    {'2', {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F}},
+    {'3', {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E}},
+    {'4', {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02}},
+    {'5', {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E}},
+    {'6', {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E}},
+    {'7', {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08}},
+    {'8', {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}},
+    {'9', {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C}},
+    {'A', {0x0E, 0x11, 0x11, 0x11, 0x1F, 0x11, 0x11}},
+    {'B', {0x1E, 0x11, 0x11, 0x1E, 0x11, 0x11, 0x1E}},
+    {'C', {0x0E, 0x11, 0x10, 0x10, 0x10, 0x11, 0x0E}},
+    {'D', {0x1C, 0x12, 0x11, 0x11, 0x11, 0x12, 0x1C}},
+    {'E', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F}},
+    {'F', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x10}},
+    {'G', {0x0E, 0x11, 0x10, 0x17, 0x11, 0x11, 0x0F}},
+    {'H', {0x11, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}},
+    {'I', {0x0E, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E}},
+    {'J', {0x07, 0x02, 0x02, 0x02, 0x02, 0x12, 0x0C}},
+    {'K', {0x11, 0x12, 0x14, 0x18, 0x14, 0x12, 0x11}},
+    {'L', {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1F}},
+    {'M', {0x11, 0x1B, 0x15, 0x15, 0x11, 0x11, 0x11}},
+    {'N', {0x11, 0x11, 0x19, 0x15, 0x13, 0x11, 0x11}},
+    {'O', {0x0E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}},
+    {'P', {0x1E, 0x11, 0x11, 0x1E, 0x10, 0x10, 0x10}},
+    {'Q', {0x0E, 0x11, 0x11, 0x11, 0x15, 0x12, 0x0D}},
+    {'R', {0x1E, 0x11, 0x11, 0x1E, 0x14, 0x12, 0x11}},
+    {'S', {0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E}},
+    {'T', {0x1F, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04}},
+    {'U', {0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}},
+    {'V', {0x11, 0x11, 0x11, 0x11, 0x11, 0x0A, 0x04}},
+    {'W', {0x11, 0x11, 0x11, 0x15, 0x15, 0x15, 0x0A}},
+    {'X', {0x11, 0x11, 0x0A, 0x04, 0x0A, 0x11, 0x11}},
+    {'Y', {0x11, 0x11, 0x11, 0x0A, 0x04, 0x04, 0x04}},
+    {'Z', {0x1F, 0x01, 0x02, 0x04, 0x08, 0x10, 0x1F}},
+    {'.', {0, 0, 0, 0, 0, 0x0C, 0x0C}},
+    {',', {0, 0, 0, 0, 0x0C, 0x04, 0x08}},
+    {'-', {0, 0, 0, 0x1F, 0, 0, 0}},
+    {'_', {0, 0, 0, 0, 0, 0, 0x1F}},
+    {'+', {0, 0x04, 0x04, 0x1F, 0x04, 0x04, 0}},
+    {'=', {0, 0, 0x1F, 0, 0x1F, 0, 0}},
+    {'(', {0x02, 0x04, 0x08, 0x08, 0x08, 0x04, 0x02}},
+    {')', {0x08, 0x04, 0x02, 0x02, 0x02, 0x04, 0x08}},
+    {'#', {0x0A, 0x0A, 0x1F, 0x0A, 0x1F, 0x0A, 0x0A}},
+    {'!', {0x04, 0x04, 0x04, 0x04, 0x04, 0, 0x04}},
+    {'?', {0x0E, 0x11, 0x01, 0x02, 0x04, 0, 0x04}},
+};
+
+const Glyph& GlyphFor(char c)
+{
+    if (c >= 'a' && c <= 'z')
+        c = static_cast<char>(c - 'a' + 'A');
+    for (const Glyph& g : Font) {
+        if (g.Char == c)
+            return g;
+    }
+    return Font[std::size(Font) - 1];
+}
+
+constexpr int GlyphAdvance = 6;
+constexpr int GlyphHeight = 7;
+
+void PutPixel(TPGPicture& picture, int x, int y, TPGColor c)
+{
+    if (x < 0 || y < 0 || x >= picture.Width() || y >= picture.Height())
+        return;
+    std::uint8_t* p = picture.Row(y) + 3 * x;
+    p[0] = c.B, p[1] = c.G, p[2] = c.R;
+}
+
+void DrawText(TPGPicture& picture, int x, int y, std::string_view text, TPGColor c)
+{
+    for (const char ch : text) {
+        const Glyph& g = GlyphFor(ch);
+        for (int row = 0; row < GlyphHeight; ++row)
+            for (int col = 0; col < 5; ++col)
+                if (g.Rows[row] & (0x10 >> col))
+                    PutPixel(picture, x + col, y + row, c);
+        x += GlyphAdvance;
+    }
+}
+
+void FillRect(TPGPicture& picture, const TPGRect& r, TPGColor c)
+{
+    for (int y = r.Top; y < r.Bottom; ++y)
+        for (int x = r.Left; x < r.Right; ++x)
+            PutPixel(picture, x, y, c);
+}
+
+struct SheetEntry {
+    std::string Name;
+    std::unique_ptr<TThumb> Thumb; // null or failed: drawn as an empty box
+};
+
+// The thumbnails in a grid, each with its file name underneath.
+TPGPicture MakeContactSheet(const std::vector<SheetEntry>& entries, int thumbW, int thumbH)
+{
+    constexpr int Pad = 6, Columns = 8;
+    const int cellW = std::max(thumbW, 10 * GlyphAdvance) + 2 * Pad;
+    const int cellH = thumbH + 2 * Pad + GlyphHeight + 4;
+    const int columns = std::max(1, std::min<int>(Columns, static_cast<int>(entries.size())));
+    const int rows = std::max<int>(1, (static_cast<int>(entries.size()) + columns - 1) / columns);
+    const std::int64_t sheetW = std::int64_t{cellW} * columns, sheetH = std::int64_t{cellH} * rows;
+    if (!PictureSizeAllowed(sheetW, sheetH))
+        throw EFileError("contact sheet too large");
+    TPGPicture sheet(static_cast<std::int32_t>(sheetW), static_cast<std::int32_t>(sheetH));
+    sheet.BackgroundColor = {48, 48, 52};
+    sheet.Clear();
+    const std::size_t maxChars = static_cast<std::size_t>((cellW - 2) / GlyphAdvance);
+    TPGPicture scratch;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const int x = static_cast<int>(i % columns) * cellW,
+                  y = static_cast<int>(i / columns) * cellH;
+        const int left = x + (cellW - thumbW) / 2, top = y + Pad;
+        const TThumb* thumb = entries[i].Thumb.get();
+        if (thumb && thumb->HasPixels()) {
+            thumb->CopyPixelsTo(scratch);
+            for (int row = 0; row < scratch.Height(); ++row)
+                std::copy_n(scratch.Row(row), 3 * static_cast<std::size_t>(scratch.Width()),
+                            sheet.Row(top + row) + 3 * static_cast<std::size_t>(left));
+        } else {
+            FillRect(sheet, Bounds(left, top, thumbW, thumbH), {90, 40, 40});
+            DrawText(sheet, left + 2, top + 2, "?", {230, 230, 230});
+        }
+        std::string name = entries[i].Name;
+        if (name.size() > maxChars)
+            name = name.substr(0, maxChars - 1) + "_";
+        const int textX = x + (cellW - static_cast<int>(name.size()) * GlyphAdvance) / 2;
+        DrawText(sheet, textX, top + thumbH + 4, name, {220, 220, 220});
+    }
+    return sheet;
+}
+
+void SavePicturePng(const std::string& path, const TPGPicture& picture)
+{
+    TPngWriteSpec spec;
+    spec.Width = picture.Width();
+    spec.Height = picture.Height();
+    spec.Rows.reserve(3 * static_cast<std::size_t>(spec.Width) * spec.Height);
+    for (std::int32_t y = 0; y < picture.Height(); ++y) {
+        const std::uint8_t* p = picture.Row(y);
+        for (std::int32_t x = 0; x < picture.Width(); ++x, p += 3)
+            spec.Rows.insert(spec.Rows.end(), {p[2], p[1], p[0]});
+    }
+    SaveBytes(path, EncodePng(spec));
+}
+
+bool ParseSize(const std::string& text, int& w, int& h)
+{
+    const std::size_t x = text.find_first_of("xX");
+    if (x == std::string::npos)
+        return false;
+    try {
+        std::size_t endW = 0, endH = 0;
+        w = std::stoi(text.substr(0, x), &endW);
+        h = std::stoi(text.substr(x + 1), &endH);
+        return endW == x && endH == text.size() - x - 1 && w > 0 && h > 0 && w <= 4096 && h <= 4096;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+int ThumbsCommand(const CommandArgs& args)
+{
+    std::vector<std::string> paths;
+    std::string sheetPath;
+    int thumbW = 56, thumbH = 56;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--size") {
+            const auto value = OptionValue(args, i);
+            if (!value || !ParseSize(*value, thumbW, thumbH))
+                return UsageError();
+        } else if (args[i] == "-o") {
+            const auto value = OptionValue(args, i);
+            if (!value)
+                return UsageError();
+            sheetPath = *value;
+        } else {
+            paths.push_back(args[i]);
+        }
+    }
+    if (paths.empty())
+        return UsageError();
+
+    std::vector<std::string> files;
+    for (const std::string& path : paths) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(path, ec)) {
+            for (const std::string& name : FindFiles(path, ThumbFileMask))
+                files.push_back((std::filesystem::path(path) / name).string());
+        } else if (std::filesystem::exists(path, ec)) {
+            files.push_back(path);
+        } else {
+            return FileFailure(path, "no such file or folder");
+        }
+    }
+
+    TPGThumbs thumbs;
+    thumbs.BufferKB = 4096;
+    thumbs.SetThumbSize(thumbW, thumbH);
+    std::vector<SheetEntry> sheet;
+    const auto start = std::chrono::steady_clock::now();
+    for (const std::string& file : files) {
+        std::unique_ptr<TThumb> thumb = thumbs.MakeThumb(file);
+        if (!sheetPath.empty())
+            sheet.push_back({std::filesystem::path(file).filename().string(), std::move(thumb)});
+    }
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%zu thumbnails in %.0f ms (%.1f ms each)\n", files.size(), ms,
+                files.empty() ? 0.0 : ms / static_cast<double>(files.size()));
+
+    if (!sheetPath.empty()) {
+        try {
+            SavePicturePng(sheetPath, MakeContactSheet(sheet, thumbW, thumbH));
+        } catch (const std::exception& e) {
+            return FileFailure(sheetPath, e.what());
+        }
+    }
+    return ExitOk;
+}
+
+// ---- image make-sample DIR ---------------------------------------------------------------------
+
+int MakeSampleCommand(const CommandArgs& args)
+{
+    if (args.size() != 1)
+        return UsageError();
+    try {
+        WriteSampleTextures(args[0]);
+    } catch (const std::exception& e) {
+        return FileFailure(args[0], e.what());
+    }
+    return ExitOk;
+}
+
+struct ImageSubcommand {
+    std::string_view name;
+    int (*run)(const CommandArgs&);
+};
+
+const ImageSubcommand Subcommands[] = {
+    {"decode", DecodeCommand},
+    {"info", InfoCommand},
+    {"thumbs", ThumbsCommand},
+    {"make-sample", MakeSampleCommand},
+};
+
+} // namespace
+
+int ImageCommand(const CommandArgs& args)
+{
+    if (args.empty())
+        return UsageError();
+    for (const ImageSubcommand& sub : Subcommands) {
+        if (sub.name == args[0])
+            return sub.run(CommandArgs(args.begin() + 1, args.end()));
+    }
     return UsageError();
 }

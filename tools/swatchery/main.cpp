@@ -12,7 +12,10 @@ namespace {
 const char* const UsageText =
     "usage: swatchery lib chunks FILE\n"
     "       swatchery lib make-sample DIR\n"
-    "       swatchery image ...\n";
+    "       swatchery image decode FILE [-o OUT]\n"
+    "       swatchery image info FILE\n"
+    "       swatchery image thumbs PATH... [--size WxH] [-o SHEET.png]\n"
+    "       swatchery image make-sample DIR\n";
 
 struct CommandGroup {
     std::string_view name;

@@ -28,8 +28,10 @@ void ReadLikeDecoder(TTsChunkFile& file)
     } else if (h.HasTag("CImg")) {
         std::uint8_t size[8] = {};
         file.ReadSome(size, sizeof size);
-        const std::uint32_t width = size[0] | size[1] << 8 | size[2] << 16 | std::uint32_t{size[3]} << 24;
-        const std::uint32_t height = size[4] | size[5] << 8 | size[6] << 16 | std::uint32_t{size[7]} << 24;
+        const std::uint32_t width =
+            size[0] | size[1] << 8 | size[2] << 16 | std::uint32_t{size[3]} << 24;
+        const std::uint32_t height =
+            size[4] | size[5] << 8 | size[6] << 16 | std::uint32_t{size[7]} << 24;
         file.SkipBytes(static_cast<std::uint32_t>(width * 4 * height));
     } else if (h.HasTag("Mat1") || h.HasTag("PrTx")) {
         file.ReadBytes(buffer, 37);

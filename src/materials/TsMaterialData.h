@@ -69,7 +69,7 @@ struct TTsTextureData {
 
 struct TTsBumpData {
     std::uint8_t Flags = 0;
-    std::string FileName; // empty: no bump map
+    std::string FileName;                      // empty: no bump map
     std::uint32_t Values[5] = {0, 0, 0, 0, 0}; // passed to the host unchanged
 };
 
@@ -115,7 +115,7 @@ enum TParamType : std::uint8_t {
     ptColor4 = 49, // four floats
 };
 
-constexpr int MaxParamType = 52;     // higher types are unknown
+constexpr int MaxParamType = 52; // higher types are unknown
 constexpr std::size_t MaxParamValueSize = 16;
 
 // Number of value bytes of a parameter type; 0 for ptText (stored as a string), for every type
@@ -152,9 +152,9 @@ class TShaderData {
 public:
     std::int32_t Class = 0; // host shader class 1..4; 0 matches any class in a lookup
     std::string InternalName;
-    std::string Name; // display name
-    bool Layered = false; // true: Params holds TLayers, else TShaderParams (or none)
-    std::int32_t Count = 0; // parameter count as read or captured
+    std::string Name;        // display name
+    bool Layered = false;    // true: Params holds TLayers, else TShaderParams (or none)
+    std::int32_t Count = 0;  // parameter count as read or captured
     TShaderParamList Params; // owned
 
     bool HasParams() const { return !std::holds_alternative<std::monostate>(Params); }

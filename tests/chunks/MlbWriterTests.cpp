@@ -29,6 +29,7 @@ TEST(TMlbWriter, WritesHeadersStringsAndMarkerByteForByte)
     w.Chunk({"AB", 0x0102, 0x0304, 0x05060708, 0x090A0B0C, {}}, data)
         .Chunk({"LongTag", 0, 0, 1, 1, -2})
         .EndMarker();
+    // clang-format off
     const Bytes expected = {
         'A', 'B', 0, 0, 0x02, 0x01, 0x04, 0x03, 0x08, 0x07, 0x06, 0x05, 0x0C, 0x0B, 0x0A, 0x09,
         7, 0, 0, 0, // DataSize: the data written
@@ -36,6 +37,7 @@ TEST(TMlbWriter, WritesHeadersStringsAndMarkerByteForByte)
         'L', 'o', 'n', 'g', 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF,
         'E', 'N', 'D', ' ', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
     };
+    // clang-format on
     EXPECT_EQ(Tail(w), expected);
 }
 
@@ -84,10 +86,14 @@ TEST(ShaderBoxData, CountWidthFollowsTheVersion)
     shaders.Slots[0] = PlainShader(1, "plain color", {ColorParam("Color", 1, 0, 0)});
     for (int i = 1; i < 4; ++i)
         shaders.Slots[i] = PlainShader(i + 1, "none");
-    const Bytes slot1Version1 = {0, 11, 0, 'p', 'l', 'a', 'i', 'n', ' ', 'c', 'o', 'l', 'o', 'r',
-                                 1, 0, 0, 0, // 32-bit count
-                                 5, 0, 'C', 'o', 'l', 'o', 'r', 7, 0, 0, 0,
-                                 0, 0, 0x80, 0x3F, 0, 0, 0, 0, 0, 0, 0, 0};
+    // clang-format off
+    const Bytes slot1Version1 = {
+        0, 11, 0, 'p', 'l', 'a', 'i', 'n', ' ', 'c', 'o', 'l', 'o', 'r',
+        1, 0, 0, 0, // 32-bit count
+        5, 0, 'C', 'o', 'l', 'o', 'r', 7, 0, 0, 0,
+        0, 0, 0x80, 0x3F, 0, 0, 0, 0, 0, 0, 0, 0,
+    };
+    // clang-format on
     const Bytes v1 = ShaderBoxData(shaders, 1).Bytes;
     ASSERT_GE(v1.size(), slot1Version1.size());
     EXPECT_EQ(Bytes(v1.begin(), v1.begin() + slot1Version1.size()), slot1Version1);
@@ -111,7 +117,8 @@ TEST(ShaderBoxData, LayeredSlotsAlwaysWriteEightLayers)
     // "Layer 1", word, enabled 0, "Weight 1", type 3, float, "Map 1", word, "".
     EXPECT_EQ(emptyLayer.Size(), 9u + 4 + 1 + 10 + 4 + 4 + 7 + 4 + 2);
     const std::size_t header = 1 + 2 + 8 + 1;
-    EXPECT_EQ(ShaderBoxData(shaders, 0).Size(), plain - (1 + 6 + 1) + header + 8 * emptyLayer.Size());
+    EXPECT_EQ(ShaderBoxData(shaders, 0).Size(),
+              plain - (1 + 6 + 1) + header + 8 * emptyLayer.Size());
 
     TByteWriter byteWeight;
     WriteLayer(byteWeight, MakeLayer(1, std::nullopt), 0, ptUInt8);
@@ -126,8 +133,8 @@ TEST(ShaderBoxData, LayeredSlotsAlwaysWriteEightLayers)
 // The sample libraries
 
 const std::set<std::string> SampleFiles = {
-    "wood.png",  "marble.jpg", "brick.tif", "checker.bmp", "granite.tga", "tiles.pcx",
-    "rust.ppm",  "noise.jpg",  "dents.png", "ripples.bmp", "sky.jpg",
+    "wood.png", "marble.jpg", "brick.tif", "checker.bmp", "granite.tga", "tiles.pcx",
+    "rust.ppm", "noise.jpg",  "dents.png", "ripples.bmp", "sky.jpg",
 };
 
 std::string FileNamePart(const std::string& path)
@@ -138,8 +145,8 @@ std::string FileNamePart(const std::string& path)
 
 // Catalogue parameter type (host value type) -> the ParamType stored in libraries.
 const std::map<int, int> HostTypeToParamType = {
-    {0, 0}, {1, 6},  {2, 45}, {3, 33}, {4, 1},   {5, 34},  {6, 2},
-    {7, 3}, {8, 4},  {9, 10}, {10, 8}, {11, 9},  {12, 7},  {13, 49},
+    {0, 0}, {1, 6}, {2, 45}, {3, 33}, {4, 1},  {5, 34}, {6, 2},
+    {7, 3}, {8, 4}, {9, 10}, {10, 8}, {11, 9}, {12, 7}, {13, 49},
 };
 
 class SampleLibrariesTest : public ::testing::Test {
@@ -193,7 +200,8 @@ protected:
         for (std::size_t i = 0; i < params->size(); ++i) {
             const TShaderParam& p = (*params)[i];
             EXPECT_EQ(p.Name, expected[i]["name"].get<std::string>());
-            EXPECT_EQ(p.ParamType, HostTypeToParamType.at(expected[i]["type"].get<int>())) << p.Name;
+            EXPECT_EQ(p.ParamType, HostTypeToParamType.at(expected[i]["type"].get<int>()))
+                << p.Name;
             if (p.ParamType == ptText && p.Name == "File Name") {
                 EXPECT_TRUE(SampleFiles.count(FileNamePart(p.Text))) << p.Text;
             }

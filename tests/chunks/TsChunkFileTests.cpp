@@ -60,7 +60,10 @@ TEST(TTsChunkFileWalk, ReadsTheChunksBeforeTheEndMarker)
     const TWalkCase cases[] = {
         {"header and end marker only", [](TMlbWriter& w) { w.EndMarker(); }, ""},
         {"empty chunk just before the marker",
-         [](TMlbWriter& w) { w.Chunk({"MLbE", 0, 0, 1, 1, {}}).EndMarker(); }, "32:MLbE "},
+         [](TMlbWriter& w) {
+             w.Chunk({"MLbE", 0, 0, 1, 1, {}}).EndMarker();
+         },
+         "32:MLbE "},
         {"chunks back to back",
          [](TMlbWriter& w) {
              w.Chunk({"MLbE", 0, 0, 1, 1, {}}, Filler(14))
@@ -71,16 +74,20 @@ TEST(TTsChunkFileWalk, ReadsTheChunksBeforeTheEndMarker)
          "32:MLbE 66:Mat1 123:Xyz! "},
         {"no end marker, last chunk of 20 data bytes is read",
          [](TMlbWriter& w) {
-             w.Chunk({"AAAA", 0, 0, 1, 1, {}}, Filler(30)).Chunk({"BBBB", 0, 0, 2, 2, {}}, Filler(20));
+             w.Chunk({"AAAA", 0, 0, 1, 1, {}}, Filler(30))
+                 .Chunk({"BBBB", 0, 0, 2, 2, {}}, Filler(20));
          },
          "32:AAAA 82:BBBB "},
         {"no end marker, last chunk of 19 data bytes is never read",
          [](TMlbWriter& w) {
-             w.Chunk({"AAAA", 0, 0, 1, 1, {}}, Filler(30)).Chunk({"BBBB", 0, 0, 2, 2, {}}, Filler(19));
+             w.Chunk({"AAAA", 0, 0, 1, 1, {}}, Filler(30))
+                 .Chunk({"BBBB", 0, 0, 2, 2, {}}, Filler(19));
          },
          "32:AAAA "},
         {"tag text ends at its first zero byte",
-         [](TMlbWriter& w) { w.Chunk({std::string("AB\0C", 4), 0, 0, 1, 1, {}}).EndMarker(); },
+         [](TMlbWriter& w) {
+             w.Chunk({std::string("AB\0C", 4), 0, 0, 1, 1, {}}).EndMarker();
+         },
          "32:AB "},
         {"negative size ends the walk",
          [](TMlbWriter& w) {
@@ -210,7 +217,8 @@ TEST(TTsChunkFile, ReadStringCases)
         c.Build(data);
         // A second chunk shows whether the walk still finds its way after the string.
         const std::string path = folder.Write(
-            "s.mlb", TMlbWriter().Chunk(Tagged("Strg"), data).Chunk(Tagged("Next"), Filler(4)).EndMarker());
+            "s.mlb",
+            TMlbWriter().Chunk(Tagged("Strg"), data).Chunk(Tagged("Next"), Filler(4)).EndMarker());
         TTsChunkFile file(path);
         file.Open();
         file.ReadHeader();
@@ -257,8 +265,10 @@ TEST(TTsChunkFile, ReadBytesFailsAtTheEndAndReadSomeTakesWhatIsThere)
 TEST(TTsChunkFile, SkipBytesStaysBetweenTheChunkStartAndTheFileEnd)
 {
     TempFolder folder;
-    TTsChunkFile file(folder.Write(
-        "k.mlb", TMlbWriter().Chunk(Tagged("Prev"), Filler(8)).Chunk(Tagged("Data"), Filler(8)).EndMarker()));
+    TTsChunkFile file(folder.Write("k.mlb", TMlbWriter()
+                                                .Chunk(Tagged("Prev"), Filler(8))
+                                                .Chunk(Tagged("Data"), Filler(8))
+                                                .EndMarker()));
     file.Open();
     file.ReadHeader();
     file.SkipChunk();

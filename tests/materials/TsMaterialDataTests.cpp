@@ -11,9 +11,8 @@ namespace {
 TEST(ParamTypeWidth, ListedTypesHaveTheirWidthAndAllOthersNone)
 {
     const std::pair<int, std::size_t> listed[] = {
-        {ptInt32, 4},  {ptUInt32, 4},  {ptFloat, 4},  {ptDouble, 8},  {ptBool, 4},
-        {ptColor, 12}, {ptVector, 12}, {ptVector2, 12}, {ptInt16, 2}, {ptUInt16, 2},
-        {ptUInt8, 1},  {ptColor4, 16},
+        {ptInt32, 4},   {ptUInt32, 4},   {ptFloat, 4}, {ptDouble, 8}, {ptBool, 4},  {ptColor, 12},
+        {ptVector, 12}, {ptVector2, 12}, {ptInt16, 2}, {ptUInt16, 2}, {ptUInt8, 1}, {ptColor4, 16},
     };
     for (int type = -2; type <= MaxParamType + 2; ++type) {
         std::size_t expected = 0;

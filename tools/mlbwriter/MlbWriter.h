@@ -120,7 +120,7 @@ TShaderParam DoubleParam(std::string_view name, double value);
 TShaderParam IntParam(std::string_view name, std::int32_t value);
 TShaderParam UInt8Param(std::string_view name, std::uint8_t value);
 TShaderParam BoolParam(std::string_view name, bool value);
-TShaderParam ColorParam(std::string_view name, float r, float g, float b); // ptColor
+TShaderParam ColorParam(std::string_view name, float r, float g, float b);  // ptColor
 TShaderParam VectorParam(std::string_view name, float x, float y, float z); // ptVector
 TShaderParam Color4Param(std::string_view name, float r, float g, float b, float a);
 TShaderParam TextParam(std::string_view name, std::string_view text);
@@ -129,8 +129,7 @@ TShaderParam TextParam(std::string_view name, std::string_view text);
 TShaderData PlainShader(std::int32_t shaderClass, std::string_view internalName,
                         TShaderParams params = {});
 // A layered shader record holding the given layers; Count is three parameters per layer.
-TShaderData LayeredShader(std::int32_t shaderClass, std::string_view internalName,
-                          TLayers layers);
+TShaderData LayeredShader(std::int32_t shaderClass, std::string_view internalName, TLayers layers);
 // Layer k (1-based) with the parameter names "Layer k", "Weight k", "Map k".
 TLayerData MakeLayer(int k, std::optional<TShaderData> shader, float weight = 1.0f,
                      std::string_view mapFile = {});

@@ -133,6 +133,7 @@ TSwatchLook Look(const TRow& row, TSwatchPattern pattern, float transparency = 0
 
 // ---------------------------------------------------------------------------------------------
 
+// clang-format off
 const TRow MetalRows[] = {
     {"Gold", {1.00f, 0.77f, 0.30f}, {}, 0.9f, 0.10f, nullptr, nullptr},
     {"Rose Gold", {0.92f, 0.64f, 0.55f}, {}, 0.9f, 0.12f, nullptr, nullptr},
@@ -154,6 +155,7 @@ const TRow MetalRows[] = {
     {"Anodised Red", {0.80f, 0.15f, 0.18f}, {}, 0.8f, 0.15f, nullptr, nullptr},
     {"Anodised Violet", {0.50f, 0.28f, 0.78f}, {}, 0.8f, 0.15f, nullptr, nullptr},
 };
+// clang-format on
 
 TSampleEntry Metal(const TRow& row)
 {
@@ -169,15 +171,17 @@ TSampleEntry Metal(const TRow& row)
     auto& s = e.Shaders.Slots;
     s[0] = row.Texture ? TextureMap(row.Texture) : PlainColor(row.Base);
     s[1] = NoShader(2);
-    s[2] = PlainShader(3, "metal",
-                       {FloatParam("Ambient", 0.1f), FloatParam("Diffuse", 0.8f),
-                        FloatParam("Specular", row.Specular), FloatParam("Roughness", row.Roughness)});
+    s[2] =
+        PlainShader(3, "metal",
+                    {FloatParam("Ambient", 0.1f), FloatParam("Diffuse", 0.8f),
+                     FloatParam("Specular", row.Specular), FloatParam("Roughness", row.Roughness)});
     s[3] = row.BumpFile ? BumpMap(row.BumpFile, 0.4f) : NoShader(4);
     e.Look = Look(row, row.Texture ? TSwatchPattern::Speckles : TSwatchPattern::Plain);
     e.Look.Metallic = true;
     return e;
 }
 
+// clang-format off
 const TRow WoodRows[] = {
     {"Oak", {0.78f, 0.58f, 0.34f}, {0.55f, 0.38f, 0.20f}, 0.3f, 0.5f, "wood.png", nullptr},
     {"Oak Planks", {0.74f, 0.55f, 0.32f}, {0.50f, 0.34f, 0.18f}, 0.3f, 0.5f, "C:\\Maps\\wood.png",
@@ -196,6 +200,7 @@ const TRow WoodRows[] = {
     {"Rosewood", {0.50f, 0.20f, 0.16f}, {0.30f, 0.10f, 0.08f}, 0.5f, 0.3f, nullptr, nullptr},
     {"Zebrawood", {0.86f, 0.76f, 0.56f}, {0.32f, 0.24f, 0.16f}, 0.4f, 0.4f, nullptr, nullptr},
 };
+// clang-format on
 
 TSampleEntry Wood(const TRow& row, bool procedural)
 {
@@ -231,11 +236,12 @@ struct TGlassRow {
     bool Filter; // tinted by a filter shader instead of plain transparency
 };
 
+// clang-format off
 const TGlassRow GlassRows[] = {
-    {{"Clear Glass", {0.95f, 0.97f, 1.00f}, {}, 1.0f, 0.02f, nullptr, nullptr}, 0.90f, 1.50f, false},
+    {{"Clear Glass", {0.95f, 0.97f, 1.00f}, {}, 1.0f, 0.02f, nullptr, nullptr}, 0.9f, 1.5f, false},
     {{"Frosted Glass", {0.92f, 0.95f, 0.98f}, {}, 0.4f, 0.35f, nullptr, "dents.png"}, 0.60f, 1.50f,
      false},
-    {{"Bottle Green", {0.25f, 0.60f, 0.30f}, {}, 1.0f, 0.03f, nullptr, nullptr}, 0.70f, 1.52f, true},
+    {{"Bottle Green", {0.25f, 0.60f, 0.30f}, {}, 1.0f, 0.03f, nullptr, nullptr}, 0.7f, 1.52f, true},
     {{"Amber", {0.95f, 0.62f, 0.18f}, {}, 1.0f, 0.03f, nullptr, nullptr}, 0.65f, 1.54f, true},
     {{"Cobalt", {0.15f, 0.30f, 0.85f}, {}, 1.0f, 0.03f, nullptr, nullptr}, 0.65f, 1.52f, true},
     {{"Ruby", {0.85f, 0.10f, 0.20f}, {}, 1.0f, 0.02f, nullptr, nullptr}, 0.60f, 1.76f, true},
@@ -250,6 +256,7 @@ const TGlassRow GlassRows[] = {
       nullptr},
      0.50f, 1.50f, false},
 };
+// clang-format on
 
 TSampleEntry Glass(const TGlassRow& g)
 {
@@ -269,17 +276,19 @@ TSampleEntry Glass(const TGlassRow& g)
                             FloatParam("Amount", g.Transparency)});
     else
         s[1] = PlainShader(2, "plain transp", {FloatParam("Transparency", g.Transparency)});
-    s[2] = PlainShader(3, "glass",
-                       {FloatParam("Ambient", 0.1f), FloatParam("Diffuse", 0.8f),
-                        FloatParam("Specular", row.Specular), FloatParam("Roughness", row.Roughness),
-                        FloatParam("Reflect", 0.2f), FloatParam("Transmit", g.Transparency),
-                        FloatParam("Refraction Index", g.Ior)});
+    s[2] =
+        PlainShader(3, "glass",
+                    {FloatParam("Ambient", 0.1f), FloatParam("Diffuse", 0.8f),
+                     FloatParam("Specular", row.Specular), FloatParam("Roughness", row.Roughness),
+                     FloatParam("Reflect", 0.2f), FloatParam("Transmit", g.Transparency),
+                     FloatParam("Refraction Index", g.Ior)});
     s[3] = row.BumpFile ? BumpMap(row.BumpFile, 0.2f) : NoShader(4);
-    e.Look = Look(row, row.Texture ? TSwatchPattern::Checks : TSwatchPattern::Plain,
-                  g.Transparency);
+    e.Look =
+        Look(row, row.Texture ? TSwatchPattern::Checks : TSwatchPattern::Plain, g.Transparency);
     return e;
 }
 
+// clang-format off
 const TRow PlasticRows[] = {
     {"Signal Red", {0.85f, 0.10f, 0.10f}, {}, 0.6f, 0.2f, nullptr, nullptr},
     {"Tangerine", {0.98f, 0.50f, 0.10f}, {}, 0.6f, 0.2f, nullptr, nullptr},
@@ -295,6 +304,7 @@ const TRow PlasticRows[] = {
     {"Piano Black", {0.05f, 0.05f, 0.06f}, {}, 0.9f, 0.05f, nullptr, nullptr},
     {"Rubber", {0.18f, 0.18f, 0.18f}, {}, 0.1f, 0.9f, nullptr, nullptr},
 };
+// clang-format on
 
 TSampleEntry PlasticEntry(const TRow& row)
 {
@@ -307,9 +317,9 @@ TSampleEntry PlasticEntry(const TRow& row)
     s[2] = Plastic(row.Specular, row.Roughness);
     s[3] = NoShader(4);
     if (row.Roughness > 0.5f) // rubber: dull and grainy
-        s[3] = PlainShader(4, "rough",
-                           {FloatParam("Amplitude", 0.15f), FloatParam("Scale", 0.3f),
-                            UInt8Param("Octaves", 5)});
+        s[3] = PlainShader(
+            4, "rough",
+            {FloatParam("Amplitude", 0.15f), FloatParam("Scale", 0.3f), UInt8Param("Octaves", 5)});
     e.Look = Look(row, TSwatchPattern::Plain);
     return e;
 }
@@ -325,24 +335,26 @@ std::vector<TSampleEntry> PatternedPlastics()
         SetTexture(e.Material, row.Texture);
         entries.push_back(std::move(e));
     };
-    const TRow checks = {"Checkerboard", {0.95f, 0.95f, 0.95f}, {0.10f, 0.10f, 0.12f}, 0.6f, 0.2f,
-                         nullptr, nullptr};
+    const TRow checks = {
+        "Checkerboard", {0.95f, 0.95f, 0.95f}, {0.10f, 0.10f, 0.12f}, 0.6f, 0.2f, nullptr, nullptr};
     add(checks, TSwatchPattern::Checks,
         PlainShader(1, "checkers",
-                    {ColorParam("Color 1", 0.95f, 0.95f, 0.95f), ColorParam("Color 2", 0.1f, 0.1f, 0.12f),
-                     FloatParam("Size", 0.25f)}));
-    const TRow dots = {"Polka Dots", {0.98f, 0.95f, 0.88f}, {0.85f, 0.12f, 0.15f}, 0.6f, 0.2f,
-                       nullptr, nullptr};
+                    {ColorParam("Color 1", 0.95f, 0.95f, 0.95f),
+                     ColorParam("Color 2", 0.1f, 0.1f, 0.12f), FloatParam("Size", 0.25f)}));
+    const TRow dots = {
+        "Polka Dots", {0.98f, 0.95f, 0.88f}, {0.85f, 0.12f, 0.15f}, 0.6f, 0.2f, nullptr, nullptr};
     add(dots, TSwatchPattern::Dots,
         PlainShader(1, "polka dots",
                     {ColorParam("Dot Color", 0.85f, 0.12f, 0.15f),
                      ColorParam("Base Color", 0.98f, 0.95f, 0.88f), FloatParam("Radius", 0.3f),
                      IntParam("Spacing", 4)}));
-    const TRow tiles = {"Toy Tiles", {0.95f, 0.85f, 0.20f}, {0.20f, 0.40f, 0.85f}, 0.6f, 0.2f,
-                        "checker.bmp", nullptr};
+    const TRow tiles = {
+        "Toy Tiles", {0.95f, 0.85f, 0.20f}, {0.20f, 0.40f, 0.85f}, 0.6f, 0.2f, "checker.bmp",
+        nullptr};
     add(tiles, TSwatchPattern::Checks, TextureMap("checker.bmp", 4.0f));
-    const TRow layered = {"Layered Noise", {0.30f, 0.55f, 0.90f}, {0.95f, 0.95f, 1.00f}, 0.6f,
-                          0.2f, "noise.jpg", nullptr};
+    const TRow layered = {
+        "Layered Noise", {0.30f, 0.55f, 0.90f}, {0.95f, 0.95f, 1.00f}, 0.6f, 0.2f, "noise.jpg",
+        nullptr};
     add(layered, TSwatchPattern::Speckles,
         LayeredShader(1, "c_layers",
                       {MakeLayer(1, PlainColor({0.30f, 0.55f, 0.90f})),
@@ -350,16 +362,16 @@ std::vector<TSampleEntry> PatternedPlastics()
                        MakeLayer(3, std::nullopt)}));
     const TRow gloss = {"Gloss Coat", {0.70f, 0.05f, 0.25f}, {}, 0.9f, 0.05f, nullptr, nullptr};
     TSampleEntry e = PlasticEntry(gloss);
-    e.Shaders.Slots[2] =
-        PlainShader(3, "phong",
-                    {FloatParam("Ambient", 0.1f), FloatParam("Diffuse", 0.8f),
-                     FloatParam("Specular", 0.9f), IntParam("Exponent", 60),
-                     Color4Param("Specular Color4", 1.0f, 0.95f, 0.95f, 1.0f)});
+    e.Shaders.Slots[2] = PlainShader(3, "phong",
+                                     {FloatParam("Ambient", 0.1f), FloatParam("Diffuse", 0.8f),
+                                      FloatParam("Specular", 0.9f), IntParam("Exponent", 60),
+                                      Color4Param("Specular Color4", 1.0f, 0.95f, 0.95f, 1.0f)});
     e.Material.Faceting = 'a';
     entries.push_back(std::move(e));
     return entries;
 }
 
+// clang-format off
 const TRow StoneRows[] = {
     {"Carrara Marble", {0.94f, 0.93f, 0.91f}, {0.45f, 0.46f, 0.50f}, 0.5f, 0.2f, nullptr, nullptr},
     {"Black Marble", {0.12f, 0.12f, 0.13f}, {0.85f, 0.85f, 0.82f}, 0.6f, 0.15f, nullptr, nullptr},
@@ -378,6 +390,7 @@ const TRow StoneRows[] = {
     {"Terracotta", {0.78f, 0.42f, 0.26f}, {0.66f, 0.34f, 0.20f}, 0.05f, 0.9f, nullptr, nullptr},
     {"Polished Onyx", {0.88f, 0.80f, 0.66f}, {0.55f, 0.40f, 0.25f}, 0.8f, 0.08f, nullptr, nullptr},
 };
+// clang-format on
 
 TSampleEntry Stone(const TRow& row, int index)
 {
@@ -411,9 +424,9 @@ TSampleEntry Stone(const TRow& row, int index)
     s[1] = NoShader(2);
     if (row.Specular >= 0.5f)
         // Polished stone: a sharp varnish over a dull base, as reflectance layers.
-        s[2] = LayeredShader(3, "r_layers",
-                             {MakeLayer(1, Matte(0.8f)), MakeLayer(2, Plastic(row.Specular, 0.05f),
-                                                                   0.6f)});
+        s[2] = LayeredShader(
+            3, "r_layers",
+            {MakeLayer(1, Matte(0.8f)), MakeLayer(2, Plastic(row.Specular, 0.05f), 0.6f)});
     else
         s[2] = row.Specular >= 0.3f ? Plastic(row.Specular, row.Roughness) : Matte(0.9f);
     if (row.BumpFile)
@@ -424,7 +437,7 @@ TSampleEntry Stone(const TRow& row, int index)
                             FloatParam("Amplitude", 0.3f)});
     else
         s[3] = NoShader(4);
-    const TSwatchPattern pattern = marble ? TSwatchPattern::Veins
+    const TSwatchPattern pattern = marble                               ? TSwatchPattern::Veins
                                    : row.Texture && row.Second.R > 0.7f ? TSwatchPattern::Checks
                                                                         : TSwatchPattern::Speckles;
     e.Look = Look(row, pattern);
@@ -477,8 +490,9 @@ TMlbWriter WriteLibrary(const TSampleLibrary& library, int swatchSize)
         w.Chunk({e.MaterialTag, 0, 0, material, entry, {}}, MaterialData(e.Material));
         w.Chunk({"ShBx", 0, library.ShaderBoxVersion, shaders, material, {}},
                 ShaderBoxData(e.Shaders, library.ShaderBoxVersion));
-        w.Chunk({"CImg", 0, 0, swatch, entry, {}}, SwatchData(static_cast<std::uint32_t>(swatchSize),
-                                                  static_cast<std::uint32_t>(swatchSize), pixels));
+        w.Chunk({"CImg", 0, 0, swatch, entry, {}},
+                SwatchData(static_cast<std::uint32_t>(swatchSize),
+                           static_cast<std::uint32_t>(swatchSize), pixels));
     }
     w.EndMarker();
     return w;

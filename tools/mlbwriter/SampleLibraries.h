@@ -18,7 +18,7 @@ struct TSampleEntry {
 };
 
 struct TSampleLibrary {
-    std::string FileName; // "Metals.mlb"
+    std::string FileName;               // "Metals.mlb"
     std::uint16_t ShaderBoxVersion = 1; // 1: 32-bit parameter counts, else 8-bit
     std::vector<TSampleEntry> Entries;
 };

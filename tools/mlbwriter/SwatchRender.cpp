@@ -33,7 +33,8 @@ float Fraction(float x)
 float Wobble(const TVec& p)
 {
     return 0.5f * std::sin(p[0] * 7.1f + std::sin(p[1] * 5.3f)) +
-           0.3f * std::sin(p[1] * 11.7f + p[2] * 3.1f) + 0.2f * std::sin(p[2] * 17.9f + p[0] * 2.3f);
+           0.3f * std::sin(p[1] * 11.7f + p[2] * 3.1f) +
+           0.2f * std::sin(p[2] * 17.9f + p[0] * 2.3f);
 }
 
 // How much of the second colour shows at point p of the unit sphere.
@@ -48,12 +49,15 @@ float PatternAmount(TSwatchPattern pattern, const TVec& p)
     }
     case TSwatchPattern::Veins:
         return std::pow(std::fabs(std::sin(p[0] * 4 + 2.5f * Wobble(p))), 0.15f) < 0.8f ? 1.0f
-                                                                                          : 0.0f;
+                                                                                        : 0.0f;
     case TSwatchPattern::Speckles:
         return Fraction(std::sin(Dot(p, {127.1f, 311.7f, 74.7f})) * 43758.5f) > 0.7f ? 1.0f : 0.0f;
     case TSwatchPattern::Checks:
         return (static_cast<int>(std::floor(p[0] * 3 + 3)) +
-                static_cast<int>(std::floor(p[1] * 3 + 3))) % 2 ? 1.0f : 0.0f;
+                static_cast<int>(std::floor(p[1] * 3 + 3))) %
+                       2
+                   ? 1.0f
+                   : 0.0f;
     case TSwatchPattern::Dots: {
         const float dx = Fraction(p[0] * 3) - 0.5f, dy = Fraction(p[1] * 3) - 0.5f;
         return dx * dx + dy * dy < 0.08f ? 1.0f : 0.0f;
@@ -64,7 +68,8 @@ float PatternAmount(TSwatchPattern pattern, const TVec& p)
 
 TVec Background(float x, float y)
 {
-    const bool dark = (static_cast<int>(std::floor(x * 4)) + static_cast<int>(std::floor(y * 4))) % 2;
+    const bool dark =
+        (static_cast<int>(std::floor(x * 4)) + static_cast<int>(std::floor(y * 4))) % 2;
     const float v = dark ? 0.55f : 0.78f;
     return {v, v, v * 1.03f};
 }
@@ -89,9 +94,8 @@ TVec Shade(const TSwatchLook& look, float x, float y)
     const float clear = look.Transparency * (0.3f + 0.7f * n[2]);
     TVec colour{};
     for (int c = 0; c < 3; ++c) {
-        const float lit = look.Metallic
-                              ? surface[c] * (0.25f + 0.45f * diffuse + 0.35f * sky)
-                              : surface[c] * (0.18f + 0.82f * diffuse);
+        const float lit = look.Metallic ? surface[c] * (0.25f + 0.45f * diffuse + 0.35f * sky)
+                                        : surface[c] * (0.18f + 0.82f * diffuse);
         const float spec = highlight * (look.Metallic ? 0.4f + 0.6f * surface[c] : 1.0f);
         colour[c] = lit * (1 - clear) + back[c] * clear * surface[c] + spec;
     }

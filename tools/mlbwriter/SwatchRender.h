@@ -11,10 +11,10 @@ struct TSwatchLook {
     float Base[3] = {0.8f, 0.8f, 0.8f};   // red, green, blue 0..1
     float Second[3] = {0.2f, 0.2f, 0.2f}; // the pattern's other colour
     TSwatchPattern Pattern = TSwatchPattern::Plain;
-    float Transparency = 0;  // 0 opaque .. 1 clear
-    float Specular = 0.5f;   // highlight strength 0..1
-    float Exponent = 40;     // highlight tightness
-    bool Metallic = false;   // highlights and reflections tinted by the base colour
+    float Transparency = 0; // 0 opaque .. 1 clear
+    float Specular = 0.5f;  // highlight strength 0..1
+    float Exponent = 40;    // highlight tightness
+    bool Metallic = false;  // highlights and reflections tinted by the base colour
 };
 
 constexpr int SwatchSize = 64;

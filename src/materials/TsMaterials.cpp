@@ -100,7 +100,7 @@ std::uint8_t PackComponent(float component)
     return static_cast<std::uint8_t>(static_cast<int>(std::fmod(rounded, 256.0)) & 0xFF);
 }
 
-// The colour of the surface block (a packed record, so read field by field).
+// The colour of the surface block as plain floats.
 TColor MaterialColor(const TMaterialData& record)
 {
     return {record.Color[0], record.Color[1], record.Color[2], record.Color[3]};

@@ -59,9 +59,10 @@ TOwnedShaderInfo BuildShaderInfo(const TShaderData& record);
 
 // A host shader info made from a layered record: per layer triple the layer's shader, weight
 // and resolved map file. Layers missing in the record for the host's triples are appended with
-// their defaults (Count follows), and a disabled layer whose host value holds a nested info gets
-// Weight 1.0; both changes stay in the record. An error in one parameter skips that parameter
-// only. Raises EHostFailure when the layered shader is not installed or the host makes no info.
+// their defaults (Count follows; a record holding no layers gets them all), and a disabled layer
+// whose host value holds a nested info gets Weight 1.0; both changes stay in the record. An error
+// in one parameter skips that parameter only. Raises EHostFailure when the layered shader is not
+// installed or the host makes no info.
 TOwnedShaderInfo BuildLayeredShaderInfo(TShaderData& record);
 
 // Makes the record the shader of the matching slot of the host material. Any error leaves the

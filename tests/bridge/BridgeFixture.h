@@ -7,6 +7,7 @@
 #include "TsTextureFolders.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -22,7 +23,8 @@ protected:
         SimHost::Reset();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         HostDir = std::filesystem::temp_directory_path() /
-                  ("swatchery-bridge-" + std::string(info->test_suite_name()) + "-" + info->name());
+                  ("swatchery-bridge-" + std::to_string(getpid()) + "-" + info->test_suite_name() +
+                   "-" + info->name());
         std::filesystem::remove_all(HostDir);
         for (const char* sub : {"textures", "bumps", "envirmnt"})
             std::filesystem::create_directories(HostDir / sub);

@@ -46,7 +46,7 @@ int ChunksCommand(const CommandArgs& args)
         file.SkipChunk();
         ++count;
     }
-    std::printf("%ld chunks\n", count);
+    std::printf("%ld chunk%s\n", count, count == 1 ? "" : "s");
     return ExitOk;
 }
 

@@ -201,7 +201,9 @@ void CaptureLayer(tsxSHADERINFO info, std::int64_t i, tsxSHADERINFO nested, TLay
     if (layer.Shader.InternalName == NoneShaderName)
         return;
     layer.Enabled = true;
-    CaptureLayerWeightAndMap(info, i, layer);
+    // The first triple is the base layer: its weight and map are not read and keep their defaults.
+    if (i != 0)
+        CaptureLayerWeightAndMap(info, i, layer);
     layers.push_back(std::move(layer));
 }
 

@@ -324,9 +324,9 @@ TEST_F(ShaderTransfer, CaptureReadsEveryHostValueTypeAndSendsItBackUnchanged)
     }
 }
 
-TEST_F(ShaderTransfer, CapturedLayersKeepTheirWeightsAndMapsAndDropEmptyLayers)
+TEST_F(ShaderTransfer, CapturedLayersKeepLaterWeightsAndMapsAndDropEmptyLayers)
 {
-    const std::string wood = AddFile("textures/wood.png");
+    AddFile("textures/wood.png");
     TShaderData sent = LayeredRecord("c_layers", 1, 8);
     TLayers& layers = *sent.Layers();
     layers[0].Enabled = true;
@@ -358,7 +358,7 @@ TEST_F(ShaderTransfer, CapturedLayersKeepTheirWeightsAndMapsAndDropEmptyLayers)
         const char* MapName;
         std::string MapFile;
     } expected[] = {
-        {"Layer 1", "plain color", "Weight 1", 0.5f, "Map 1", wood},
+        {"Layer 1", "plain color", "", 1.0f, "", ""}, // the base layer keeps its defaults
         {"Layer 3", "checkers", "Weight 3", 0.75f, "Map 3", "b.png"},
     };
     for (std::size_t k = 0; k < 2; ++k) {

@@ -222,26 +222,22 @@ R OnPolyhedron(const char* name, tsxSOBJ obj, std::vector<std::string> args, R f
 // Text of a value being set, for the log.
 std::string ValueText(int32_t type, const void* src)
 {
+    // Types whose data is floats; the others are logged as their bytes.
+    static constexpr int32_t FloatTypes[] = {tsxPARAM_FLOAT, tsxPARAM_VECTOR, tsxPARAM_VECTOR2,
+                                             tsxPARAM_COLOR, tsxPARAM_COLOR4};
     if (!src)
         return "NULL";
-    const auto* p = static_cast<const uint8_t*>(src);
-    switch (type) {
-    case tsxPARAM_TEXT:
+    if (type == tsxPARAM_TEXT)
         return S(static_cast<const char*>(src));
-    case tsxPARAM_SHADERINFO: {
+    if (type == tsxPARAM_SHADERINFO) {
         tsxSHADERINFO handle;
         std::memcpy(&handle, src, sizeof handle);
         return "info " + H(handle);
     }
-    case tsxPARAM_FLOAT:
-    case tsxPARAM_VECTOR:
-    case tsxPARAM_VECTOR2:
-    case tsxPARAM_COLOR:
-    case tsxPARAM_COLOR4:
+    const auto* p = static_cast<const uint8_t*>(src);
+    if (std::find(std::begin(FloatTypes), std::end(FloatTypes), type) != std::end(FloatTypes))
         return Floats(p, ValueWidth(type) / 4, false);
-    default:
-        return Bytes(p, ValueWidth(type));
-    }
+    return Bytes(p, ValueWidth(type));
 }
 
 // The colour bytes that "fix color" takes from a slot's shader.

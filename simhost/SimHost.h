@@ -7,6 +7,18 @@
 // a call with a destroyed handle is told apart from one with a handle that never existed. Such
 // calls do nothing, return the operation's failure value and are counted.
 //
+// Material rules of this host: tsxMaterialCreate gives the Material defaults below without a
+// shader box. Shaders from properties fill slot 1 with "texture map" (image texture type with a
+// file name), "wood", "marble" or "granite" (procedural kinds 1 to 3) or else "plain color";
+// slot 2 with "plain transp" (Transparency = colour byte 3 / 255) when byte 3 is below 255, else
+// "none"; slot 3 with "matte", "plastic" or "metal" by shading type 1, 2, 4, its Ambient,
+// Diffuse and Specular from the surface properties; slot 4 with "bump map" when there is a bump
+// file, else "none". tsxMaterialCreateShaderBox fills only the empty slots.
+// tsxMaterialFixColor takes colour bytes 0 to 2 from a "plain color" in slot 1 and byte 3 from a
+// "plain transp" in slot 2. tsxMaterialSetActive and tsxPolyhPaint copy the material, so the
+// module may destroy its own afterwards. The initial active material has the defaults and a
+// shader box made from them.
+//
 // The model is single-threaded, like the host's user-interface thread.
 #pragma once
 

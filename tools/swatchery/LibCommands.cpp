@@ -1,15 +1,27 @@
 // swatchery lib ...: material library commands.
 #include "Commands.h"
 
+#include "Bitmap24.h"
+#include "JsonForms.h"
 #include "SampleLibraries.h"
+#include "SheetDrawing.h"
 #include "SysUtils.h"
 #include "TsChunkFile.h"
+#include "TsChunks.h"
 
+#include <nlohmann/json.hpp>
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <variant>
+#include <vector>
 
 namespace {
 
@@ -62,6 +74,431 @@ int MakeSampleCommand(const CommandArgs& args)
     return ExitOk;
 }
 
+// ---- Loading ---------------------------------------------------------------------------------
+
+// A library as the library panel loads it, with the file header kept for the dump. Errors
+// opening the file (EFileError, EReadError, each naming the file) pass to the caller.
+struct TLoadedLibrary {
+    std::array<std::uint8_t, FileHeaderSize> FileHeader{};
+    TTsChunk Root;
+
+    explicit TLoadedLibrary(const std::string& path)
+    {
+        TTsChunkFile file(path);
+        file.Open();
+        FileHeader = file.FileHeader();
+        Root.LoadFromFile(path);
+    }
+};
+
+// One entry as a library panel sees it: a top-level "MLbE" node, its material node ("Mat1", or
+// else "PrTx"), that node's shader box and the entry's swatch node.
+struct TEntryView {
+    const TTsChunk* Entry = nullptr;
+    const TTsChunk* MaterialNode = nullptr; // none without "Mat1" and "PrTx" children
+    const TTsChunk* SwatchNode = nullptr;   // none: the entry gets no cell in the grid
+    const TMaterialData* Material() const
+    {
+        return MaterialNode ? MaterialNode->Material() : nullptr;
+    }
+    const TShadersData* Shaders() const
+    {
+        const TTsChunk* box = MaterialNode ? MaterialNode->FindChild("ShBx") : nullptr;
+        return box ? box->Shaders() : nullptr;
+    }
+    const TCImg* Swatch() const { return SwatchNode ? SwatchNode->Swatch() : nullptr; }
+};
+
+std::vector<TEntryView> EntriesOf(const TTsChunk& root)
+{
+    std::vector<TEntryView> entries;
+    for (int i = 0; i < root.Count(); ++i) {
+        const TTsChunk* node = root.Child(i);
+        if (!node->Header.HasTag("MLbE"))
+            continue;
+        TEntryView e;
+        e.Entry = node;
+        e.MaterialNode = node->FindChild("Mat1");
+        if (!e.MaterialNode)
+            e.MaterialNode = node->FindChild("PrTx");
+        e.SwatchNode = node->FindChild("CImg");
+        entries.push_back(e);
+    }
+    return entries;
+}
+
+// The swatches the grid shows: one cell per entry that has a "CImg" child, in entry order.
+std::vector<const TEntryView*> CellsOf(const std::vector<TEntryView>& entries)
+{
+    std::vector<const TEntryView*> cells;
+    for (const TEntryView& e : entries) {
+        if (e.SwatchNode)
+            cells.push_back(&e);
+    }
+    return cells;
+}
+
+// ---- lib list FILE ----------------------------------------------------------------------------
+
+std::string Format(const char* format, auto... values)
+{
+    char text[256];
+    std::snprintf(text, sizeof text, format, values...);
+    return text;
+}
+
+std::string SwatchText(const TEntryView& e)
+{
+    const TCImg* swatch = e.Swatch();
+    if (!swatch || !swatch->HasPixels())
+        return "none";
+    return Format("%dx%d%s", swatch->Width, swatch->Height, swatch->Drawable() ? "" : "!");
+}
+
+std::string ColourText(const TMaterialData* m)
+{
+    if (!m)
+        return "-";
+    return Format("%.3f %.3f %.3f t %.3f", static_cast<float>(m->Color[0]),
+                  static_cast<float>(m->Color[1]), static_cast<float>(m->Color[2]),
+                  static_cast<float>(m->Color[3]));
+}
+
+std::string ShadersText(const TShadersData* shaders)
+{
+    if (!shaders)
+        return "-";
+    std::string text;
+    for (const TShaderData& slot : shaders->Slots)
+        text += (text.empty() ? "" : " | ") + Cp1252ToUtf8(slot.Name);
+    return text;
+}
+
+// Characters of UTF-8 text (for padding columns).
+std::size_t TextWidth(std::string_view utf8)
+{
+    return static_cast<std::size_t>(
+        std::count_if(utf8.begin(), utf8.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+// Nodes of the kinds that are decoded, which hold no payload: chunks that failed to decode.
+int CountDamaged(const TTsChunk& node)
+{
+    int damaged = 0;
+    for (int i = 0; i < node.Count(); ++i) {
+        const TTsChunk& child = *node.Child(i);
+        const TTsChunkHeader& h = child.Header;
+        const bool decoded =
+            h.HasTag("Mat1") || h.HasTag("PrTx") || h.HasTag("CImg") || h.HasTag("ShBx");
+        damaged += (decoded && std::holds_alternative<std::monostate>(child.Payload)) +
+                   CountDamaged(child);
+    }
+    return damaged;
+}
+
+int CountNodes(const TTsChunk& node)
+{
+    int count = node.Count();
+    for (int i = 0; i < node.Count(); ++i)
+        count += CountNodes(*node.Child(i));
+    return count;
+}
+
+// swatchery lib list FILE: one line per entry as a library panel shows it, then a summary.
+int ListCommand(const CommandArgs& args)
+{
+    const TLoadedLibrary library(args[0]);
+    const std::vector<TEntryView> entries = EntriesOf(library.Root);
+    std::size_t nameWidth = 4;
+    for (const TEntryView& e : entries)
+        nameWidth = std::max(nameWidth, TextWidth(Cp1252ToUtf8(e.Entry->Name)));
+
+    std::string out = Format("%5s %5s  ", "Entry", "Cell") + "Name" +
+                      std::string(nameWidth - 4, ' ') +
+                      Format("  %-4s  %-7s  %-25s  %s\n", "Kind", "Swatch", "Colour (r g b t)",
+                             "Shaders (slots 1 | 2 | 3 | 4)");
+    int cell = 0, procedural = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const TEntryView& e = entries[i];
+        const std::string name = Cp1252ToUtf8(e.Entry->Name);
+        const std::string kind =
+            e.MaterialNode ? std::string(e.MaterialNode->Header.TagText()) : "-";
+        procedural += kind == "PrTx";
+        out += Format("%5zu %5s  ", i, e.SwatchNode ? std::to_string(cell++).c_str() : "-") + name +
+               std::string(nameWidth - TextWidth(name), ' ') +
+               Format("  %-4s  %-7s  %-25s  ", kind.c_str(), SwatchText(e).c_str(),
+                      ColourText(e.Material()).c_str()) +
+               ShadersText(e.Shaders()) + "\n";
+    }
+    out += Format("%zu entries, %d with swatches, %d procedural; %d chunks, %d damaged\n",
+                  entries.size(), cell, procedural, CountNodes(library.Root),
+                  CountDamaged(library.Root));
+    std::fputs(out.c_str(), stdout);
+    return ExitOk;
+}
+
+// ---- lib dump FILE ----------------------------------------------------------------------------
+
+using TJson = nlohmann::ordered_json;
+
+TJson FloatArray(std::span<const TFloatLE> values)
+{
+    TJson out = TJson::array();
+    for (const float v : values)
+        out.push_back(JsonFloat(v));
+    return out;
+}
+
+TJson MaterialJson(const TMaterialData& m)
+{
+    TJson bumpValues = TJson::array();
+    for (const std::uint32_t v : m.Bump.Values)
+        bumpValues.push_back(v);
+    TJson textureValues = TJson::array();
+    for (const float v : m.Texture.Values)
+        textureValues.push_back(JsonFloat(v));
+    return {
+        {"kind", "material"},
+        {"reserved", m.Reserved[0] | m.Reserved[1] << 8},
+        {"shading", static_cast<std::uint8_t>(m.Shading)},
+        {"faceting", static_cast<std::uint8_t>(m.Faceting)},
+        {"autofacet", m.AutofacetAngle},
+        {"color", FloatArray(m.Color)},
+        {"surface", FloatArray(m.SurfaceProps)},
+        {"ior", JsonFloat(m.Ior)},
+        {"environment",
+         {{"flags", m.Environment.Flags}, {"file", Cp1252ToUtf8(m.Environment.FileName)}}},
+        {"texture",
+         {{"flags", m.Texture.Flags},
+          {"file", Cp1252ToUtf8(m.Texture.FileName)},
+          {"values", textureValues}}},
+        {"bump",
+         {{"flags", m.Bump.Flags},
+          {"file", Cp1252ToUtf8(m.Bump.FileName)},
+          {"values", bumpValues}}},
+        {"proc_kind", m.ProcTexture[0]},
+        {"proc_hex", HexBytes(m.ProcTexture)},
+    };
+}
+
+TJson SwatchJson(const TCImg& swatch)
+{
+    TJson crc = nullptr;
+    if (swatch.HasPixels())
+        crc = Format("%08lx",
+                     crc32(0, swatch.Pixels.data(), static_cast<uInt>(swatch.Pixels.size())));
+    return {{"kind", "swatch"},
+            {"width", swatch.Width},
+            {"height", swatch.Height},
+            {"pixels_crc32", crc}};
+}
+
+TJson ParamJson(const TShaderParam& p)
+{
+    if (p.ParamType == ptText)
+        return {
+            {"name", Cp1252ToUtf8(p.Name)}, {"type", p.ParamType}, {"text", Cp1252ToUtf8(p.Text)}};
+    return {
+        {"name", Cp1252ToUtf8(p.Name)}, {"type", p.ParamType}, {"value_hex", HexBytes(p.Value)}};
+}
+
+TJson ShaderJson(const TShaderData& s);
+
+TJson LayerJson(const TLayerData& l)
+{
+    return {{"name", Cp1252ToUtf8(l.Name)},       {"enabled", l.Enabled},
+            {"shader", ShaderJson(l.Shader)},     {"weight_name", Cp1252ToUtf8(l.WeightName)},
+            {"weight", JsonFloat(l.Weight)},      {"map_name", Cp1252ToUtf8(l.MapName)},
+            {"map_file", Cp1252ToUtf8(l.MapFile)}};
+}
+
+// A list of items as JSON, or null when the record holds no list of that kind.
+template <class T, class F> TJson ListJson(const T* items, F toJson)
+{
+    if (!items)
+        return nullptr;
+    TJson out = TJson::array();
+    for (const auto& item : *items)
+        out.push_back(toJson(item));
+    return out;
+}
+
+TJson ShaderJson(const TShaderData& s)
+{
+    TJson out = {{"class", s.Class},
+                 {"internal", Cp1252ToUtf8(s.InternalName)},
+                 {"name", Cp1252ToUtf8(s.Name)},
+                 {"layered", s.Layered},
+                 {"count", s.Count}};
+    if (s.Layered)
+        out["layers"] = ListJson(s.Layers(), LayerJson);
+    else
+        out["params"] = ListJson(s.PlainParams(), ParamJson);
+    return out;
+}
+
+TJson ShadersJson(const TShadersData& shaders)
+{
+    TJson slots = TJson::array();
+    for (const TShaderData& slot : shaders.Slots)
+        slots.push_back(ShaderJson(slot));
+    return {{"kind", "shaders"}, {"slots", slots}};
+}
+
+TJson PayloadJson(const TChunkPayload& payload)
+{
+    struct TVisitor {
+        TJson operator()(std::monostate) const { return nullptr; }
+        TJson operator()(const TMaterialData& m) const { return MaterialJson(m); }
+        TJson operator()(const TCImg& c) const { return SwatchJson(c); }
+        TJson operator()(const TShadersData& s) const { return ShadersJson(s); }
+    };
+    return std::visit(TVisitor{}, payload);
+}
+
+// The nodes below node; the tree is at most MaxChunkTreeDepth deep, so recursion is safe.
+TJson NodesJson(const TTsChunk& node)
+{
+    TJson nodes = TJson::array();
+    for (int i = 0; i < node.Count(); ++i) {
+        const TTsChunk& child = *node.Child(i);
+        const TTsChunkHeader& h = child.Header;
+        TJson out = {{"tag", Cp1252ToUtf8(h.TagText())},
+                     {"header_word", h.HeaderWord},
+                     {"version", h.Version},
+                     {"id", h.Id},
+                     {"parent_id", h.ParentId},
+                     {"data_size", h.DataSize}};
+        if (h.HasTag("MLbE"))
+            out["name"] = Cp1252ToUtf8(child.Name);
+        out["payload"] = PayloadJson(child.Payload);
+        out["children"] = NodesJson(child);
+        nodes.push_back(std::move(out));
+    }
+    return nodes;
+}
+
+// swatchery lib dump FILE: the loaded chunk tree as one JSON document.
+int DumpCommand(const CommandArgs& args)
+{
+    const TLoadedLibrary library(args[0]);
+    const TJson json = {{"file", args[0]},
+                        {"header_hex", HexBytes(library.FileHeader)},
+                        {"nodes", NodesJson(library.Root)}};
+    // The path is the only text not converted from the code page; replace what is not UTF-8.
+    const std::string text = json.dump(2, ' ', false, TJson::error_handler_t::replace) + "\n";
+    std::fputs(text.c_str(), stdout);
+    return ExitOk;
+}
+
+// ---- lib sheet FILE -o OUT.png ----------------------------------------------------------------
+
+// The grid's cell at the library panel's 100% zoom: the picture, 4 pixels of ring and bevel.
+constexpr int SheetSwatchSize = 56;
+constexpr int SheetCellSize = SheetSwatchSize + 8;
+constexpr int SheetColumns = 8;
+constexpr int SheetTileWidth = 96;                  // a cell and room for 16 characters
+constexpr int SheetTileHeight = SheetCellSize + 12; // and a line of text
+constexpr int SheetTitleHeight = 16;
+
+// The colours the panel is drawn in: the gray scrolling area and the system colours.
+constexpr TPGColor GridColour{128, 128, 128};
+constexpr TPGColor Highlight{10, 36, 106}, HighlightText{255, 255, 255};
+constexpr TPGColor Light3D{212, 208, 200}, DkShadow3D{64, 64, 64};
+constexpr TPGColor BtnHighlight{255, 255, 255}, BtnShadow{128, 128, 128};
+
+// A one-pixel frame: top and left in one colour, bottom and right in another.
+void FrameRing(TPGPicture& sheet, const TPGRect& r, TPGColor topLeft, TPGColor bottomRight)
+{
+    FillRect(sheet, {r.Left, r.Top, r.Right, r.Top + 1}, topLeft);
+    FillRect(sheet, {r.Left, r.Top, r.Left + 1, r.Bottom}, topLeft);
+    FillRect(sheet, {r.Left, r.Bottom - 1, r.Right, r.Bottom}, bottomRight);
+    FillRect(sheet, {r.Right - 1, r.Top, r.Right, r.Bottom}, bottomRight);
+}
+
+TPGRect Shrunk(const TPGRect& r, int by)
+{
+    return {r.Left + by, r.Top + by, r.Right - by, r.Bottom - by};
+}
+
+// One cell as the swatch grid draws it, unselected: rings in the grid's colour, the picture
+// scaled into the middle when the swatch is drawable, a raised two-pixel edge.
+void DrawSwatchCell(TPGPicture& sheet, const TPGRect& cell, const TCImg* swatch, TBitmap& bitmap)
+{
+    for (const int by : {0, 1, 4, 5})
+        FrameRing(sheet, Shrunk(cell, by), GridColour, GridColour);
+    if (swatch && swatch->Drawable()) {
+        swatch->ToBitmap(bitmap);
+        TPGPicture picture;
+        TakeOverBitmap(picture, bitmap);
+        sheet.StretchDraw(Bounds(cell.Left + 4, cell.Top + 4, SheetSwatchSize, SheetSwatchSize),
+                          picture);
+    }
+    FrameRing(sheet, Shrunk(cell, 2), Light3D, DkShadow3D);
+    FrameRing(sheet, Shrunk(cell, 3), BtnHighlight, BtnShadow);
+}
+
+// Text cut to a number of characters; a cut is marked by a final '_'.
+std::string Fitted(std::string text, std::size_t chars)
+{
+    if (text.size() > chars)
+        text = text.substr(0, chars - 1) + "_";
+    return text;
+}
+
+TPGPicture MakeLibrarySheet(const std::string& title, const std::vector<const TEntryView*>& cells)
+{
+    const int count = static_cast<int>(cells.size());
+    const int columns = std::clamp(count, 1, SheetColumns);
+    const int rows = std::max(1, (count + columns - 1) / columns);
+    const std::int64_t width = std::int64_t{SheetTileWidth} * columns;
+    const std::int64_t height = SheetTitleHeight + std::int64_t{SheetTileHeight} * rows;
+    if (!PictureSizeAllowed(width, height))
+        throw EFileError("contact sheet too large");
+    TPGPicture sheet(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
+    sheet.BackgroundColor = GridColour;
+    sheet.Clear();
+    // The panel's title bar: the file name in the highlight colour on the highlight text colour.
+    FillRect(sheet, Bounds(0, 0, sheet.Width(), SheetTitleHeight), HighlightText);
+    DrawText(sheet, 4, 4, Fitted(title, static_cast<std::size_t>(sheet.Width() - 8) / GlyphAdvance),
+             Highlight);
+    TBitmap bitmap; // one bitmap serves every swatch, as in the panel
+    for (int i = 0; i < count; ++i) {
+        const int x = i % columns * SheetTileWidth,
+                  y = SheetTitleHeight + i / columns * SheetTileHeight;
+        const TPGRect cell =
+            Bounds(x + (SheetTileWidth - SheetCellSize) / 2, y, SheetCellSize, SheetCellSize);
+        DrawSwatchCell(sheet, cell, cells[i]->Swatch(), bitmap);
+        const std::string name = Fitted(
+            cells[i]->Entry->Name, static_cast<std::size_t>(SheetTileWidth - 4) / GlyphAdvance);
+        const int textX = x + (SheetTileWidth - static_cast<int>(name.size()) * GlyphAdvance) / 2;
+        DrawText(sheet, textX, y + SheetCellSize + 2, name, HighlightText);
+    }
+    return sheet;
+}
+
+// swatchery lib sheet FILE -o OUT.png (the option may also come first).
+int SheetCommand(const CommandArgs& args)
+{
+    std::string file, out;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "-o" && i + 1 < args.size() && out.empty())
+            out = args[++i];
+        else if (file.empty() && args[i] != "-o")
+            file = args[i];
+        else
+            return UsageError();
+    }
+    if (file.empty() || out.empty())
+        return UsageError();
+    const TLoadedLibrary library(file);
+    const std::vector<TEntryView> entries = EntriesOf(library.Root);
+    const TPGPicture sheet =
+        MakeLibrarySheet(std::filesystem::path(file).filename().string(), CellsOf(entries));
+    SavePicturePng(out, sheet); // EFileError naming OUT when it cannot be written
+    return ExitOk;
+}
+
 struct LibSubcommand {
     std::string_view name;
     std::size_t argumentCount;
@@ -69,8 +506,9 @@ struct LibSubcommand {
 };
 
 const LibSubcommand Subcommands[] = {
-    {"chunks", 1, ChunksCommand},
-    {"make-sample", 1, MakeSampleCommand},
+    {"chunks", 1, ChunksCommand}, {"make-sample", 1, MakeSampleCommand},
+    {"list", 1, ListCommand},     {"dump", 1, DumpCommand},
+    {"sheet", 3, SheetCommand},
 };
 
 } // namespace

@@ -11,6 +11,9 @@ namespace {
 
 const char* const UsageText =
     "usage: swatchery lib chunks FILE\n"
+    "       swatchery lib list FILE\n"
+    "       swatchery lib dump FILE\n"
+    "       swatchery lib sheet FILE -o OUT.png\n"
     "       swatchery lib make-sample DIR\n"
     "       swatchery image decode FILE [-o OUT]\n"
     "       swatchery image info FILE\n"

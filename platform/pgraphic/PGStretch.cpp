@@ -116,6 +116,54 @@ struct TDrawArea {
     std::int32_t Y0, Y1; // visible destination rows [Y0, Y1)
 };
 
+// Most of a shrinking destination row's source rows are wholly covered and share one weight:
+// those are summed in 16 bits (no multiply) and weighted once. At most MaxRun rows of 255 fit.
+constexpr std::int32_t MaxRun = 257;
+
+std::int32_t EqualRun(const std::int32_t* w, const std::int32_t* end)
+{
+    std::int32_t run = 1;
+    while (w + run < end && w[run] == w[0] && run < MaxRun && w[0] >= 0 && w[0] <= 0xFFFF)
+        ++run;
+    return run;
+}
+
+// sums += weight x row
+void AddRow(std::vector<std::int32_t>& sums, const std::uint8_t* in, std::int32_t weight)
+{
+    std::int32_t* out = sums.data();
+    const std::size_t n = sums.size();
+    if (weight >= 0 && weight <= 0xFFFF) { // 16 x 16-bit products: the vector units' kind
+        const auto w = static_cast<std::uint16_t>(weight);
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] += w * static_cast<std::uint16_t>(in[i]);
+    } else {
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] += weight * in[i];
+    }
+}
+
+// sums += weight x (rows first .. first + count - 1), the rows summed first
+void AddRows(std::vector<std::int32_t>& sums, std::vector<std::uint16_t>& rowSum,
+             const TPGPicture& src, std::int32_t first, std::int32_t count, std::size_t offset,
+             std::int32_t weight)
+{
+    std::uint16_t* acc = rowSum.data();
+    const std::size_t n = rowSum.size();
+    const std::uint8_t* in = src.Row(first) + offset;
+    for (std::size_t i = 0; i < n; ++i)
+        acc[i] = in[i];
+    for (std::int32_t k = 1; k < count; ++k) {
+        in = src.Row(first + k) + offset;
+        for (std::size_t i = 0; i < n; ++i)
+            acc[i] = static_cast<std::uint16_t>(acc[i] + in[i]);
+    }
+    const auto w = static_cast<std::uint16_t>(weight); // EqualRun admits 16-bit weights only
+    std::int32_t* out = sums.data();
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] += w * acc[i];
+}
+
 void DrawPrecise(TPGPicture& dest, const TPGPicture& src, const TDrawArea& a)
 {
     const TAxisWeights cols =
@@ -127,17 +175,22 @@ void DrawPrecise(TPGPicture& dest, const TPGPicture& src, const TDrawArea& a)
     const std::int32_t colLast = cols.First.back() + (cols.Offset.back() - cols.Offset.end()[-2]);
     const std::size_t span = static_cast<std::size_t>(colLast - colFirst) * 3;
     std::vector<std::int32_t> sums(span);
+    std::vector<std::uint16_t> rowSum(span);
 
     for (std::int32_t y = a.Y0; y < a.Y1; ++y) {
         const std::size_t r = static_cast<std::size_t>(y - a.Y0);
         std::fill(sums.begin(), sums.end(), 0);
-        for (std::int32_t k = rows.Offset[r]; k < rows.Offset[r + 1]; ++k) {
-            const std::int32_t w = rows.Weights[static_cast<std::size_t>(k)];
-            const std::int32_t srcY = a.Src.Top + rows.First[r] + (k - rows.Offset[r]);
-            const std::uint8_t* in =
-                src.Row(srcY) + 3 * static_cast<std::size_t>(a.Src.Left + colFirst);
-            for (std::size_t i = 0; i < span; ++i)
-                sums[i] += w * in[i];
+        const std::size_t offset = 3 * static_cast<std::size_t>(a.Src.Left + colFirst);
+        const std::int32_t* w = rows.Weights.data() + rows.Offset[r];
+        const std::int32_t* wEnd = rows.Weights.data() + rows.Offset[r + 1];
+        for (std::int32_t srcY = a.Src.Top + rows.First[r]; w < wEnd;) {
+            const std::int32_t run = EqualRun(w, wEnd);
+            if (run == 1)
+                AddRow(sums, src.Row(srcY) + offset, *w);
+            else
+                AddRows(sums, rowSum, src, srcY, run, offset, *w);
+            srcY += run;
+            w += run;
         }
         for (std::int32_t& s : sums)
             s >>= VerticalShift;

@@ -96,20 +96,27 @@ bool ValidBitsAndCompression(int bits, std::uint32_t compression)
     }
 }
 
+void SetMasks(TBmpHeader& h, const std::uint32_t (&masks)[4])
+{
+    h.Red = TChannelMask(masks[0]);
+    h.Green = TChannelMask(masks[1]);
+    h.Blue = TChannelMask(masks[2]);
+    h.Alpha = TChannelMask(masks[3]);
+}
+
 void ReadMasks(TBmpHeader& h, TPGBytes data, TPGBytes header, std::size_t& afterHeader)
 {
     if (h.Compression != BiBitfields && h.Compression != BiAlphaBitfields) {
+        // Without bit fields, 16 bits are 5-5-5 and 32 bits B-G-R-x.
         if (h.Bits == 16)
-            h.Red = TChannelMask(0x7C00), h.Green = TChannelMask(0x03E0),
-            h.Blue = TChannelMask(0x001F);
+            SetMasks(h, {0x7C00, 0x03E0, 0x001F, 0});
         else if (h.Bits == 32)
-            h.Red = TChannelMask(0xFF0000), h.Green = TChannelMask(0xFF00),
-            h.Blue = TChannelMask(0xFF);
+            SetMasks(h, {0xFF0000, 0xFF00, 0xFF, 0});
         return;
     }
     const int count = h.Compression == BiAlphaBitfields ? 4 : 3;
     std::uint32_t masks[4] = {};
-    if (h.HeaderSize >= 52) { // masks are part of the header
+    if (h.HeaderSize >= 52) { // masks are part of the header (alpha from 56 bytes on)
         for (int i = 0; i < 4; ++i)
             masks[i] = FieldLE(header, 40 + 4 * static_cast<std::size_t>(i), 4);
     } else { // masks follow a 40-byte header
@@ -118,11 +125,7 @@ void ReadMasks(TBmpHeader& h, TPGBytes data, TPGBytes header, std::size_t& after
             masks[i] = c.U32LE();
         afterHeader = c.Pos();
     }
-    h.Red = TChannelMask(masks[0]);
-    h.Green = TChannelMask(masks[1]);
-    h.Blue = TChannelMask(masks[2]);
-    if (count == 4 || h.HeaderSize >= 56)
-        h.Alpha = TChannelMask(masks[3]);
+    SetMasks(h, masks);
 }
 
 void ReadPalette(TBmpHeader& h, TPGBytes data, std::uint32_t colorsUsed, std::size_t start,

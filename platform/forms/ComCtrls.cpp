@@ -82,6 +82,10 @@ void TToolButton::paintEvent(QPaintEvent*)
         return;
     QPainter p(this);
     const bool down = isDown() || isChecked();
+    // A check button held down shows the toolkit's dithered face.
+    if (isChecked() && !isDown())
+        p.fillRect(rect().adjusted(1, 1, -1, -1),
+                   QBrush(SysColor(TSysColor::BtnHighlight), Qt::Dense4Pattern));
     // Flat: no frame until the mouse is over the button or it is down.
     if (down)
         DrawEdge(p, rect(), TEdge::SunkenOuter);

@@ -1,0 +1,142 @@
+// tsxhost: plays the host application. Loads every *.tsx beside itself (or the modules named
+// by --module), starts with a demo scene and the default shader catalogue, and unloads the
+// modules on exit after their windows are gone from the screen, while Qt still runs.
+//
+//   tsxhost [--module PATH]... [--open] [--snapshot FILE.png]
+//     --open       left-click the first module's button at start (opens its tool window)
+//     --snapshot   open the first module's tool window, save it as FILE.png and exit
+#include "DemoScene.h"
+#include "HostWindow.h"
+#include "ModuleLoader.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QWindow>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct TOptions {
+    std::vector<std::string> Modules;
+    QString Snapshot;
+    bool Open = false;
+};
+
+const char* const Usage = "usage: tsxhost [--module PATH]... [--open] [--snapshot FILE.png]\n";
+
+bool ParseOptions(const QStringList& args, TOptions& options)
+{
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == "--module" && i + 1 < args.size())
+            options.Modules.push_back(args[++i].toStdString());
+        else if (a == "--snapshot" && i + 1 < args.size())
+            options.Snapshot = args[++i];
+        else if (a == "--open")
+            options.Open = true;
+        else
+            return false;
+    }
+    return true;
+}
+
+std::vector<std::string> ModulesBesideProgram()
+{
+    std::vector<std::string> paths;
+    const QDir dir(QCoreApplication::applicationDirPath());
+    for (const QString& name : dir.entryList({"*.tsx"}, QDir::Files, QDir::Name))
+        paths.push_back(dir.filePath(name).toStdString());
+    return paths;
+}
+
+void SettleEvents()
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 200)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// The extension's tool window: a visible window the main view owns, else any other visible one.
+QWidget* ToolWindow(const HostWindow& host)
+{
+    QWidget* any = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == &host || !w->isVisible() || w->windowType() == Qt::ToolTip ||
+            w->windowType() == Qt::Popup)
+            continue;
+        if (w->windowHandle() && w->windowHandle()->transientParent() == host.windowHandle())
+            return w;
+        any = any ? any : w;
+    }
+    return any;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    TOptions options;
+    if (!ParseOptions(app.arguments(), options)) {
+        std::fputs(Usage, stderr);
+        return 2;
+    }
+
+    SimHost::Reset();
+    HostWindow host(BuildDemoScene());
+    host.resize(720, 520);
+    host.show();
+    SimHost::SetMainViewHwnd(static_cast<tsxHWND>(host.winId()));
+
+    const bool named = !options.Modules.empty();
+    const std::vector<std::string> paths = named ? options.Modules : ModulesBesideProgram();
+    std::vector<std::unique_ptr<TsxModule>> modules;
+    for (const std::string& path : paths) {
+        QString error;
+        std::unique_ptr<TsxModule> module =
+            TsxModule::Load(path, static_cast<std::int32_t>(modules.size() + 1), &error);
+        if (!module) {
+            std::fprintf(stderr, "tsxhost: %s: %s\n", path.c_str(), qPrintable(error));
+            if (named)
+                return 1;
+            continue;
+        }
+        host.AddExtension(module.get());
+        modules.push_back(std::move(module));
+    }
+
+    int status = 0;
+    if (!options.Snapshot.isEmpty()) {
+        host.ActivateExtension(0);
+        SettleEvents();
+        QWidget* tool = modules.empty() ? nullptr : ToolWindow(host);
+        if (!tool) {
+            std::fprintf(stderr, "tsxhost: no tool window to snapshot\n");
+            status = 1;
+        } else if (!tool->grab().save(options.Snapshot)) {
+            std::fprintf(stderr, "tsxhost: %s: cannot write the snapshot\n",
+                         qPrintable(options.Snapshot));
+            status = 1;
+        }
+    } else {
+        if (options.Open)
+            host.ActivateExtension(0);
+        status = app.exec();
+    }
+
+    // The modules' windows leave the screen first; then each module unloads (saving its state
+    // and destroying its windows) while Qt still runs.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != &host)
+            w->hide();
+    host.RemoveExtensions();
+    while (!modules.empty())
+        modules.pop_back();
+    return status;
+}

@@ -145,8 +145,10 @@ bool ReadPngInfo(PngDecodeState& s, const TPGLoadOptions& options)
     png_set_keep_unknown_chunks(s.png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
     png_set_keep_unknown_chunks(s.png, PNG_HANDLE_CHUNK_NEVER, SkippedChunks, SkippedChunkCount);
     if (options.ReadWarnings == pgwaIgnore) {
-        // Damaged checksums do not stop a lenient read; the data decodes as far as it goes.
+        // Damaged checksums do not stop a lenient read; the data decodes as far as it goes, and
+        // the checksums are not even computed (a few per cent of a thumbnail's time).
         png_set_crc_action(s.png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+        png_set_option(s.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
     }
     png_read_info(s.png, s.info);
     return true;

@@ -1,7 +1,8 @@
 // BMP, DIB and RLE reader: Windows (3.x, 4.x, 5.x) and OS/2 (1.x, 2.x) headers, with or without
 // the 14-byte file header (a packed DIB). 1, 2, 4 and 8-bit palettes; 16 bits as 5-5-5 or by bit
 // fields (5-6-5 and others); 24 bits; 32 bits as B-G-R-x or by bit fields, with an alpha mask
-// composited over the background colour; bottom-up and top-down rows; RLE8 and RLE4.
+// composited over the background colour (unless DropAlpha); bottom-up and top-down rows; RLE8 and
+// RLE4.
 //
 // Checks: sizes against the picture limits; uncompressed pixel data against the file's length
 // (with pgwaFail before anything is allocated; with pgwaIgnore at least one whole row must be
@@ -320,7 +321,9 @@ std::string CompressionText(const TBmpHeader& h)
 
 void LoadBmp(TPGBytes data, TPGPicture& picture, const TPGLoadOptions& options)
 {
-    const TBmpHeader h = ParseHeader(data);
+    TBmpHeader h = ParseHeader(data);
+    if (options.DropAlpha)
+        h.Alpha = TChannelMask();
     CheckImageSize(h.Width, h.Height);
     if (h.Compression == BiRle8 || h.Compression == BiRle4)
         LoadRle(h, data, picture, options);

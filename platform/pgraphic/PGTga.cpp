@@ -2,7 +2,7 @@
 // stored or RLE-coded; 8, 15, 16, 24 and 32 bits a pixel; colour maps of 15, 16, 24 or 32-bit
 // entries; bottom-left and top-left origins, and right-to-left rows. 32-bit pixels (and 16-bit
 // greyscale, grey and alpha) with alpha bits in the descriptor are composited over the
-// background colour; the attribute bit of 16-bit pixels is not used as alpha.
+// background colour (unless DropAlpha); the attribute bit of 16-bit pixels is not used as alpha.
 //
 // Checks: sizes against the picture limits; colour indexes against the map (ErrBadIndex); before
 // allocating, the file must be long enough to hold the image (RLE: at its best ratio, 128
@@ -211,7 +211,11 @@ void CheckLength(const TTgaHeader& h, TPGBytes data, const TPGLoadOptions& optio
 
 void LoadTga(TPGBytes data, TPGPicture& picture, const TPGLoadOptions& options)
 {
-    const TTgaHeader h = ParseHeader(data);
+    TTgaHeader h = ParseHeader(data);
+    if (options.DropAlpha) {
+        h.AlphaBits = 0;
+        h.MapAlpha.assign(h.MapAlpha.size(), 255);
+    }
     CheckLength(h, data, options);
     picture.SetSize(static_cast<std::int32_t>(h.Width), static_cast<std::int32_t>(h.Height));
     const TPixelDecoder decoder(h, picture.BackgroundColor);

@@ -115,6 +115,9 @@ TEST(Bmp, AlphaIsCompositedOverTheBackground)
     EXPECT_EQ(PixelAt(picture, 0, 0), (TPGColor{0, 0, 200}));
     EXPECT_EQ(PixelAt(picture, 1, 0), (TPGColor{128, 0, 100}));
     EXPECT_EQ(BmpInfo(bytes).Details, "bit fields with alpha");
+    TPGLoadOptions dropAlpha;
+    dropAlpha.DropAlpha = true;
+    EXPECT_EQ(PixelAt(Decode(LoadBmp, bytes, dropAlpha, {0, 0, 200}), 1, 0), (TPGColor{255, 0, 0}));
     // Without an alpha mask the fourth byte is padding, whatever it holds.
     EXPECT_EQ(PixelAt(Decode(LoadBmp, EncodeBmp(image, {.Bits = 32}), Strict(), {0, 0, 200}), 0, 0),
               (TPGColor{255, 255, 255}));

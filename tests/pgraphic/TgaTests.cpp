@@ -107,6 +107,11 @@ TEST(Tga, AlphaIsCompositedOverTheBackground)
             Decode(LoadTga, EncodeTga(image, options), Strict(), {0, 0, 200});
         EXPECT_EQ(PixelAt(picture, 0, 0), (TPGColor{0, 0, 200})) << options.Type;
         EXPECT_EQ(PixelAt(picture, 1, 0), (TPGColor{128, 0, 100})) << options.Type;
+        TPGLoadOptions dropAlpha;
+        dropAlpha.DropAlpha = true;
+        EXPECT_EQ(PixelAt(Decode(LoadTga, EncodeTga(image, options), dropAlpha, {0, 0, 200}), 1, 0),
+                  (TPGColor{255, 0, 0}))
+            << options.Type;
     }
     // Without alpha bits in the descriptor the fourth byte is not alpha.
     TBytes noAlpha = EncodeTga(image, {.Depth = 32});

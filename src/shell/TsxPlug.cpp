@@ -4,8 +4,10 @@
 #include "Fpu.h"
 #include "TsxApi41.h"
 #include "TsxMain.h"
+#include "WorkArea.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QWindow>
 
 #include <cstdio>
@@ -95,6 +97,11 @@ QWidget* HostMainView()
 
 TTsxFormBase::TTsxFormBase() : TForm(nullptr)
 {
+    // The desktop work area the module's windows fit themselves into: the screen's.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect a = screen->availableGeometry();
+        SetDesktopWorkArea({a.left(), a.top(), a.left() + a.width(), a.top() + a.height()});
+    }
     // The owner window: the window manager keeps this window above the view and with it. The
     // view does not own this object; the module does.
     if (QWidget* view = HostMainView()) {

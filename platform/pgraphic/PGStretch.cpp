@@ -10,6 +10,7 @@
 #include "PGraphic.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -260,7 +261,12 @@ void TPGPicture::StretchDraw(const TPGRect& destRect, const TPGPicture& source,
     a.X1 = std::min(destRect.Right, FWidth);
     a.Y0 = std::max(destRect.Top, 0);
     a.Y1 = std::min(destRect.Bottom, FHeight);
-    if (a.Src.Width() <= 0 || a.Src.Height() <= 0 || a.X0 >= a.X1 || a.Y0 >= a.Y1)
+    // A destination wider or higher than int32 holds (sides far outside the picture) draws
+    // nothing rather than overflow.
+    const std::int64_t destWidth = std::int64_t{destRect.Right} - destRect.Left;
+    const std::int64_t destHeight = std::int64_t{destRect.Bottom} - destRect.Top;
+    if (a.Src.Width() <= 0 || a.Src.Height() <= 0 || a.X0 >= a.X1 || a.Y0 >= a.Y1 ||
+        destWidth > INT32_MAX || destHeight > INT32_MAX)
         return;
     if (StretchMode == smFast)
         DrawFast(*this, source, a);

@@ -169,6 +169,7 @@ TEST(Stretch, SourceRectangleIsClippedToTheSource)
     dest.StretchDraw(Bounds(0, 0, 0, 2), source);
     dest.StretchDraw(Bounds(3, 3, 4, 4), source);
     dest.StretchDraw(Bounds(0, 0, 2, 2), TPGPicture());
+    dest.StretchDraw({INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, source);
     EXPECT_TRUE(RowsAre(dest, 0, 2, {5, 5, 5}));
 }
 

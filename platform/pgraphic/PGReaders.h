@@ -7,10 +7,10 @@
 // the same way. With pgwaIgnore a file that ends inside its pixel data keeps the rows decoded so
 // far and the rest of the picture is cleared to the background colour; with pgwaFail it throws.
 //
-// The table (PGReaders.cpp) holds BMP/DIB/RLE, PCX, PBM/PGM/PPM and TGA (PGBmp.cpp, PGPcx.cpp,
-// PGPnm.cpp, PGTga.cpp). The JPEG, PNG and TIFF readers declared at the end join the table (rows
-// in PGReaders.cpp) in the same commit as the files that define them (PGJpeg.cpp, PGPng.cpp,
-// PGTiff.cpp), so that the pack links at every commit.
+// The table (PGReaders.cpp) holds one row per extension: our BMP/DIB/RLE, PCX, PBM/PGM/PPM and
+// TGA readers (PGBmp.cpp, PGPcx.cpp, PGPnm.cpp, PGTga.cpp) and the JPEG, PNG and TIFF readers on
+// libjpeg-turbo, libpng and libtiff (PGJpeg.cpp, PGPng.cpp, PGTiff.cpp). Each reader's file opens
+// with its limits, its checks and its policy for runs that cross a row.
 #pragma once
 
 #include "PGraphic.h"

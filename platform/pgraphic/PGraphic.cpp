@@ -96,10 +96,9 @@ const TPGReader& ReaderFor(const std::string& path)
 
 void TPGPicture::LoadFromFile(const std::string& path)
 {
-    const TPGReader& reader = ReaderFor(path);
-    const std::vector<std::uint8_t> data = ReadWholeFile(path);
     try {
-        reader.Load(data, *this, LoadOptions);
+        const TPGReader& reader = ReaderFor(path);
+        reader.Load(ReadWholeFile(path), *this, LoadOptions);
     } catch (...) {
         SetSize(0, 0);
         throw;

@@ -134,9 +134,7 @@ TEST_F(PictureFile, FailuresLeaveThePictureEmptyAndTheInfoBlank)
         info.FormatName = "stale";
         EXPECT_FALSE(ReadImageInfo(c.Path, info)) << c.Path;
         EXPECT_EQ(info, TPGHeaderInfo{}) << c.Path;
-        if (!c.FileError) {
-            EXPECT_TRUE(picture.Empty()) << c.Path;
-        }
+        EXPECT_TRUE(picture.Empty()) << c.Path;
     }
 }
 

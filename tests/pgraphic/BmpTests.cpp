@@ -75,6 +75,7 @@ TEST(Bmp, EveryLayoutRoundTrips)
         TBmpWriteOptions Options;
     } cases[] = {
         {"1-bit", PatternImage(13, 4, 2), {.Bits = 1}},
+        {"2-bit", PatternImage(7, 3, 4), {.Bits = 2}},
         {"4-bit", PatternImage(9, 5, 16), {.Bits = 4}},
         {"8-bit", PatternImage(11, 3, 200), {.Bits = 8}},
         {"8-bit top-down", PatternImage(11, 3, 200), {.Bits = 8, .TopDown = true}},
@@ -95,6 +96,20 @@ TEST(Bmp, EveryLayoutRoundTrips)
         EXPECT_TRUE(SamePixels(Decode(LoadBmp, bytes), c.Image)) << c.Name;
         EXPECT_EQ(BmpInfo(bytes).BitsPerPixel, c.Options.Bits) << c.Name;
     }
+}
+
+TEST(Bmp, Os2Version2Header)
+{
+    // A 64-byte OS/2 2.x header: a 3.x header followed by OS/2's own fields.
+    const TRgbaImage image = PatternImage(6, 3, 12);
+    TBytes bytes = EncodeBmp(image, {.Bits = 8});
+    bytes.insert(bytes.begin() + 54, 24, 0);
+    bytes[14] = 64;
+    bytes[10] += 24; // pixel offset
+    EXPECT_TRUE(SamePixels(Decode(LoadBmp, bytes), image));
+    EXPECT_EQ(BmpInfo(bytes).Description, "OS/2 2.x bitmap");
+    bytes[30] = 3; // OS/2's Huffman 1D
+    EXPECT_EQ(DecodeError(LoadBmp, bytes), ErrUnsupported);
 }
 
 TEST(Bmp, SixteenBitChannelsAreScaledToFullRange)

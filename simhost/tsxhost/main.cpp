@@ -2,9 +2,10 @@
 // by --module), starts with a demo scene and the default shader catalogue, and unloads the
 // modules on exit after their windows are gone from the screen, while Qt still runs.
 //
-//   tsxhost [--module PATH]... [--open] [--snapshot FILE.png]
-//     --open       left-click the first module's button at start (opens its tool window)
-//     --snapshot   open the first module's tool window, save it as FILE.png and exit
+//   tsxhost [--module PATH]... [--open] [--snapshot FILE.png] [--snapshot-host FILE.png]
+//     --open           left-click the first module's button at start (opens its tool window)
+//     --snapshot       open the first module's tool window, save it as FILE.png and exit
+//     --snapshot-host  with --snapshot: also save the main view as FILE.png
 #include "DemoScene.h"
 #include "HostWindow.h"
 #include "ModuleLoader.h"
@@ -23,10 +24,12 @@ namespace {
 struct TOptions {
     std::vector<std::string> Modules;
     QString Snapshot;
+    QString HostSnapshot;
     bool Open = false;
 };
 
-const char* const Usage = "usage: tsxhost [--module PATH]... [--open] [--snapshot FILE.png]\n";
+const char* const Usage = "usage: tsxhost [--module PATH]... [--open] [--snapshot FILE.png]"
+                          " [--snapshot-host FILE.png]\n";
 
 bool ParseOptions(const QStringList& args, TOptions& options)
 {
@@ -36,12 +39,14 @@ bool ParseOptions(const QStringList& args, TOptions& options)
             options.Modules.push_back(args[++i].toStdString());
         else if (a == "--snapshot" && i + 1 < args.size())
             options.Snapshot = args[++i];
+        else if (a == "--snapshot-host" && i + 1 < args.size())
+            options.HostSnapshot = args[++i];
         else if (a == "--open")
             options.Open = true;
         else
             return false;
     }
-    return true;
+    return options.HostSnapshot.isEmpty() || !options.Snapshot.isEmpty();
 }
 
 std::vector<std::string> ModulesBesideProgram()
@@ -122,6 +127,11 @@ int main(int argc, char** argv)
         } else if (!tool->grab().save(options.Snapshot)) {
             std::fprintf(stderr, "tsxhost: %s: cannot write the snapshot\n",
                          qPrintable(options.Snapshot));
+            status = 1;
+        }
+        if (!options.HostSnapshot.isEmpty() && !host.grab().save(options.HostSnapshot)) {
+            std::fprintf(stderr, "tsxhost: %s: cannot write the snapshot\n",
+                         qPrintable(options.HostSnapshot));
             status = 1;
         }
     } else {

@@ -1,0 +1,54 @@
+// Arbitrary bytes as a settings file. Every read must succeed; writing one key must read back
+// exactly and leave every other key of its section and every other section as it was.
+#include "IniFiles.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+const std::string& FilePath()
+{
+    static const std::string path = "/tmp/profile-fuzz-" + std::to_string(::getpid()) + ".ini";
+    return path;
+}
+
+void Check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (std::FILE* f = std::fopen(FilePath().c_str(), "wb")) {
+        std::fwrite(data, 1, size, f);
+        std::fclose(f);
+    }
+    TIniFile ini(FilePath());
+    const char* const sections[] = {"S", "Swatchery 4", "Sw4 Image Pages"};
+    for (const char* s : sections) {
+        (void)ini.ReadInteger(s, "Left", 0);
+        (void)ini.ReadBool(s, "MatExplore", true);
+    }
+    const auto before = ini.ReadSectionValues("S");
+    const auto otherBefore = ini.ReadSectionValues("Swatchery 4");
+    const std::string value = " odd \"value\" ";
+    Check(ini.WriteString("S", "K", value));
+    Check(ini.ReadString("S", "k", "") == value);
+    for (const auto& [key, old] : before) {
+        if (key.size() == 1 && (key[0] == 'K' || key[0] == 'k'))
+            continue;
+        Check(ini.ReadString("S", key, "\x01missing") == old);
+    }
+    Check(ini.ReadSectionValues("Swatchery 4") == otherBefore);
+    ini.EraseSection("S");
+    Check(!ini.SectionExists("S"));
+    Check(ini.ReadSectionValues("Swatchery 4") == otherBefore);
+    return 0;
+}

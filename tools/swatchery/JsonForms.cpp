@@ -1,8 +1,6 @@
 #include "JsonForms.h"
 
-#include <charconv>
 #include <cmath>
-#include <system_error>
 
 namespace {
 
@@ -40,19 +38,13 @@ std::string Cp1252ToUtf8(std::string_view text)
     return out;
 }
 
-nlohmann::ordered_json JsonFloat(float value)
+TJson JsonFloat(float value)
 {
     if (std::isnan(value))
         return "nan";
     if (std::isinf(value))
         return value > 0 ? "inf" : "-inf";
-    // The float's shortest round-trip digits, held as the double nearest to them: the JSON
-    // writer prints that double by its own shortest digits, which are these (or fewer).
-    char digits[32];
-    const auto printed = std::to_chars(digits, digits + sizeof digits, value);
-    double number = 0;
-    std::from_chars(digits, printed.ptr, number);
-    return number;
+    return value;
 }
 
 std::string HexBytes(std::span<const std::uint8_t> bytes)

@@ -9,15 +9,22 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+// JSON documents of the tool: keys in the order they are added; floating-point numbers are
+// 32-bit, so the writer prints each with the digits of a float (at most 9 significant ones),
+// which read back to the same float.
+using TJson = nlohmann::basic_json<nlohmann::ordered_map, std::vector, std::string, bool,
+                                   std::int64_t, std::uint64_t, float>;
 
 // Every byte is one character of Windows-1252; the five bytes the code page leaves undefined
 // (0x81, 0x8D, 0x8F, 0x90, 0x9D) become the control characters of the same number, as Windows
 // converts them.
 std::string Cp1252ToUtf8(std::string_view text);
 
-// The shortest decimal number that reads back to the same float (at most 9 significant digits);
-// NaN and the infinities as the strings "nan", "inf" and "-inf".
-nlohmann::ordered_json JsonFloat(float value);
+// A number that reads back to the same float (at most 9 significant digits); NaN and the infinities
+// as the strings "nan", "inf" and "-inf".
+TJson JsonFloat(float value);
 
 // Two lowercase hex digits per byte.
 std::string HexBytes(std::span<const std::uint8_t> bytes);

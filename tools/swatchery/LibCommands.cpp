@@ -239,8 +239,6 @@ int ListCommand(const CommandArgs& args)
 
 // ---- lib dump FILE ----------------------------------------------------------------------------
 
-using TJson = nlohmann::ordered_json;
-
 TJson FloatArray(std::span<const TFloatLE> values)
 {
     TJson out = TJson::array();

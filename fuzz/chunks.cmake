@@ -13,3 +13,14 @@ add_custom_command(OUTPUT ${chunks_walk_seed_dir}/Metals.mlb
                    DEPENDS chunks_walk_seeds)
 add_custom_target(chunks_walk_seed_files DEPENDS ${chunks_walk_seed_dir}/Metals.mlb)
 add_dependencies(chunks_walk chunks_walk_seed_files)
+
+# Loading arbitrary bytes into a chunk tree (LoadFromFile with every payload decoder), seeded
+# with the same small sample libraries in <build>/seeds/chunks_load/.
+swatchery_fuzz_target(chunks_load ChunksLoadFuzz.cpp LIBS swatchery_chunks)
+set(chunks_load_seed_dir ${CMAKE_BINARY_DIR}/seeds/chunks_load)
+add_custom_command(OUTPUT ${chunks_load_seed_dir}/Metals.mlb
+                   COMMAND ${CMAKE_COMMAND} -E make_directory ${chunks_load_seed_dir}
+                   COMMAND chunks_walk_seeds ${chunks_load_seed_dir}
+                   DEPENDS chunks_walk_seeds)
+add_custom_target(chunks_load_seed_files DEPENDS ${chunks_load_seed_dir}/Metals.mlb)
+add_dependencies(chunks_load chunks_load_seed_files)

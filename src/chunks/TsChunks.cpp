@@ -32,7 +32,7 @@ TTsChunk* PlaceByKind(TTsChunk& root, std::unique_ptr<TTsChunk> node, TTsChunk* 
 // Calls visit(node) for the nodes below start at depths 1 to MaxChunkTreeDepth - 1 (the ones
 // that may take children by id), in depth-first pre-order, until visit returns true. Iterative:
 // the stack is a vector.
-template <class Visit> TTsChunk* FindPreOrder(const TTsChunk& start, Visit visit)
+template <class Visit> TTsChunk* FindPreOrder(TTsChunk& start, Visit visit)
 {
     struct TPending {
         TTsChunk* Node;
@@ -180,7 +180,12 @@ void TTsChunk::Clear()
     Payload = std::monostate{};
 }
 
-TTsChunk* TTsChunk::Child(int i) const
+TTsChunk* TTsChunk::Child(int i)
+{
+    return const_cast<TTsChunk*>(std::as_const(*this).Child(i));
+}
+
+const TTsChunk* TTsChunk::Child(int i) const
 {
     return i >= 0 && i < Count() ? Children[static_cast<std::size_t>(i)].get() : nullptr;
 }
@@ -193,22 +198,42 @@ TTsChunk* TTsChunk::Add(std::unique_ptr<TTsChunk> node)
     return Children.back().get();
 }
 
-TTsChunk* TTsChunk::FindChild(std::string_view tag, int start) const
+std::size_t TTsChunk::FindChildIndex(std::string_view tag, int start) const
 {
-    for (int i = std::max(start, 0); i < Count(); ++i) {
-        if (Children[static_cast<std::size_t>(i)]->Header.HasTag(tag))
-            return Children[static_cast<std::size_t>(i)].get();
+    for (std::size_t i = static_cast<std::size_t>(std::max(start, 0)); i < Children.size(); ++i) {
+        if (Children[i]->Header.HasTag(tag))
+            return i;
     }
-    return nullptr;
+    return Children.size();
 }
 
-TTsChunk* TTsChunk::FindLastChild(std::string_view tag) const
+std::size_t TTsChunk::FindLastChildIndex(std::string_view tag) const
 {
-    for (auto it = Children.rbegin(); it != Children.rend(); ++it) {
-        if ((*it)->Header.HasTag(tag))
-            return it->get();
+    for (std::size_t i = Children.size(); i-- > 0;) {
+        if (Children[i]->Header.HasTag(tag))
+            return i;
     }
-    return nullptr;
+    return Children.size();
+}
+
+TTsChunk* TTsChunk::FindChild(std::string_view tag, int start)
+{
+    return Child(static_cast<int>(FindChildIndex(tag, start)));
+}
+
+const TTsChunk* TTsChunk::FindChild(std::string_view tag, int start) const
+{
+    return Child(static_cast<int>(FindChildIndex(tag, start)));
+}
+
+TTsChunk* TTsChunk::FindLastChild(std::string_view tag)
+{
+    return Child(static_cast<int>(FindLastChildIndex(tag)));
+}
+
+const TTsChunk* TTsChunk::FindLastChild(std::string_view tag) const
+{
+    return Child(static_cast<int>(FindLastChildIndex(tag)));
 }
 
 bool TTsChunk::AttachToParent(std::unique_ptr<TTsChunk>& node)

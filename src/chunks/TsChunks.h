@@ -66,15 +66,19 @@ public:
     void Clear();
     int Count() const { return static_cast<int>(Children.size()); }
     // Child i (0-based); nullptr outside 0..Count()-1.
-    TTsChunk* Child(int i) const;
+    TTsChunk* Child(int i);
+    const TTsChunk* Child(int i) const;
     // The node this one is a child of; nullptr for a root.
-    TTsChunk* Parent() const { return ParentNode; }
+    TTsChunk* Parent() { return ParentNode; }
+    const TTsChunk* Parent() const { return ParentNode; }
     // Appends a child and returns it.
     TTsChunk* Add(std::unique_ptr<TTsChunk> node);
     // First child at index start or later whose tag text equals tag; nullptr if none.
-    TTsChunk* FindChild(std::string_view tag, int start = 0) const;
+    TTsChunk* FindChild(std::string_view tag, int start = 0);
+    const TTsChunk* FindChild(std::string_view tag, int start = 0) const;
     // Last child whose tag text equals tag; nullptr if none.
-    TTsChunk* FindLastChild(std::string_view tag) const;
+    TTsChunk* FindLastChild(std::string_view tag);
+    const TTsChunk* FindLastChild(std::string_view tag) const;
 
     // Adds node below the first node of this subtree, in depth-first pre-order and not counting
     // this node itself, whose Id equals node's ParentId (matches deeper than MaxChunkTreeDepth
@@ -99,6 +103,9 @@ public:
 
 private:
     friend class TChunkTreeBuilder;
+
+    std::size_t FindChildIndex(std::string_view tag, int start) const; // Count() if none
+    std::size_t FindLastChildIndex(std::string_view tag) const;        // Count() if none
 
     std::vector<std::unique_ptr<TTsChunk>> Children; // owned
     TTsChunk* ParentNode = nullptr;                  // lent: the node that owns this one

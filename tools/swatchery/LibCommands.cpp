@@ -239,7 +239,7 @@ int ListCommand(const CommandArgs& args)
 
 // ---- lib dump FILE ----------------------------------------------------------------------------
 
-TJson FloatArray(std::span<const TFloatLE> values)
+template <class Floats> TJson FloatArray(const Floats& values)
 {
     TJson out = TJson::array();
     for (const float v : values)
@@ -252,9 +252,6 @@ TJson MaterialJson(const TMaterialData& m)
     TJson bumpValues = TJson::array();
     for (const std::uint32_t v : m.Bump.Values)
         bumpValues.push_back(v);
-    TJson textureValues = TJson::array();
-    for (const float v : m.Texture.Values)
-        textureValues.push_back(JsonFloat(v));
     return {
         {"kind", "material"},
         {"reserved", m.Reserved[0] | m.Reserved[1] << 8},
@@ -269,7 +266,7 @@ TJson MaterialJson(const TMaterialData& m)
         {"texture",
          {{"flags", m.Texture.Flags},
           {"file", Cp1252ToUtf8(m.Texture.FileName)},
-          {"values", textureValues}}},
+          {"values", FloatArray(m.Texture.Values)}}},
         {"bump",
          {{"flags", m.Bump.Flags},
           {"file", Cp1252ToUtf8(m.Bump.FileName)},

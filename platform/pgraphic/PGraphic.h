@@ -3,9 +3,10 @@
 // copying (QImage::Format_BGR888 with RowSize()).
 //
 // Limits. A picture holds at most MaxPicturePixels pixels (16384 x 16384, about 805 MB of pixel
-// memory) and no side longer than MaxPictureSide. Every reader checks a file's declared size
-// against these limits, and against the file's length where the layout is uncompressed, before it
-// allocates anything.
+// memory) and no side longer than MaxPictureSide; with that side limit, row padding adds at most
+// 3 MB, so no picture of any shape takes more than about 808 MB. Every reader checks a file's
+// declared size against these limits, and against the file's length where the layout is
+// uncompressed, before it allocates anything.
 #pragma once
 
 #include <cstddef>

@@ -68,8 +68,11 @@ std::vector<std::uint8_t> PixelRow(const TRgbaImage& image, const TIndexedImage&
 
 std::vector<std::uint8_t> EncodeBmp(const TRgbaImage& image, const TBmpWriteOptions& o)
 {
-    if (o.Rle && o.Bits != 4 && o.Bits != 8)
-        throw EFileError("RLE needs 4 or 8 bits");
+    const bool validBits = o.Bits == 1 || o.Bits == 2 || o.Bits == 4 || o.Bits == 8 ||
+                           o.Bits == 16 || o.Bits == 24 || o.Bits == 32;
+    if (!validBits || (o.Rle && o.Bits != 4 && o.Bits != 8) ||
+        (o.Os2 && (o.Bits == 16 || o.Bits == 32 || o.Rle)))
+        throw EFileError("Unsupported BMP options");
     const TIndexedImage indexed =
         o.Bits <= 8 ? IndexColours(image, std::size_t{1} << o.Bits) : TIndexedImage{};
     const bool masks = o.Bits == 16 ? o.Rgb565 : o.Bits == 32 && o.Alpha;

@@ -3,6 +3,7 @@
 #include "SysUtils.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace {
 
@@ -74,12 +75,25 @@ void EncodeRle(std::vector<std::uint8_t>& out, const std::vector<std::vector<std
     }
 }
 
+bool DepthValid(int kind, const TTgaWriteOptions& o)
+{
+    auto oneOf = [](int v, std::initializer_list<int> allowed) {
+        return std::find(allowed.begin(), allowed.end(), v) != allowed.end();
+    };
+    if (kind == 1)
+        return oneOf(o.MapEntryBits, {15, 16, 24, 32});
+    if (kind == 3)
+        return oneOf(o.Depth, {8, 16});
+    return oneOf(o.Depth, {15, 16, 24, 32});
+}
+
 } // namespace
 
 std::vector<std::uint8_t> EncodeTga(const TRgbaImage& image, const TTgaWriteOptions& o)
 {
     const int kind = o.Type & 7;
-    if (kind < 1 || kind > 3 || (o.Type & ~0xB) != 0 || o.RlePacketMax < 1 || o.RlePacketMax > 128)
+    if (kind < 1 || kind > 3 || (o.Type & ~0xB) != 0 || !DepthValid(kind, o) ||
+        o.RlePacketMax < 1 || o.RlePacketMax > 128)
         throw EFileError("Unsupported TGA options");
     const TIndexedImage indexed = kind == 1 ? IndexColours(image, 256) : TIndexedImage{};
     const bool alpha = (kind == 2 && o.Depth == 32) || (kind == 3 && o.Depth == 16) ||

@@ -111,8 +111,12 @@ public:
         while (filled < line.size()) {
             if (FRun == 0) {
                 const std::uint8_t b = FCursor.U8();
-                FRun = FRle && b >= 0xC0 ? b & 0x3Fu : 1u; // 0xC0 is an empty run
-                FValue = FRle && b >= 0xC0 ? FCursor.U8() : b;
+                if (!FRle || b < 0xC0) { // a literal byte
+                    line[filled++] = b;
+                    continue;
+                }
+                FRun = b & 0x3Fu; // 0xC0 is an empty run
+                FValue = FCursor.U8();
                 continue;
             }
             const std::size_t n = std::min<std::size_t>(FRun, line.size() - filled);

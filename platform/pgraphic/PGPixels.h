@@ -28,6 +28,9 @@ inline std::uint8_t ScaleToByte(std::uint32_t value, std::uint32_t max)
     return static_cast<std::uint8_t>((std::uint64_t{value} * 255 + max / 2) / max);
 }
 
+// Throws EReadError(ErrBadIndex); out of line, so that the pixel loops stay small.
+[[noreturn]] void ThrowBadIndex();
+
 // A palette of up to 256 colours; indexes at or beyond Count are rejected.
 struct TPGPalette {
     std::array<TPGColor, 256> Colors{};
@@ -35,8 +38,8 @@ struct TPGPalette {
 
     const TPGColor& At(unsigned index) const
     {
-        if (index >= Count)
-            throw EReadError(ErrBadIndex);
+        if (index >= Count) [[unlikely]]
+            ThrowBadIndex();
         return Colors[index];
     }
     void Put(std::uint8_t* p, unsigned index) const

@@ -152,19 +152,10 @@ void CheckLength(const TPnmHeader& h, TPGBytes data, const TPGLoadOptions& optio
         throw EPGTruncated();
 }
 
-void DecodeRow(const TPnmHeader& h, TSampleReader& reader, const std::vector<std::uint8_t>& scale,
-               std::uint8_t* out)
+// Stores one pixel from its samples, each taken by sample().
+template <class Sample> void PutPixels(const TPnmHeader& h, std::uint8_t* out, Sample sample)
 {
     const auto width = static_cast<std::int32_t>(h.Width);
-    if (h.Kind == '4') {
-        const TPGBytes row = reader.Bytes(BinaryRowBytes(h));
-        for (std::int32_t x = 0; x < width; ++x, out += 3) {
-            const std::uint8_t v = PackedIndex(row.data(), x, 1) ? 0 : 255;
-            PutRgb(out, v, v, v);
-        }
-        return;
-    }
-    auto sample = [&] { return scale[std::min(reader.Next(), h.MaxVal)]; };
     for (std::int32_t x = 0; x < width; ++x, out += 3) {
         if (h.Channels() == 3) {
             const std::uint8_t r = sample(), g = sample(), b = sample();
@@ -173,6 +164,30 @@ void DecodeRow(const TPnmHeader& h, TSampleReader& reader, const std::vector<std
             const std::uint8_t v = sample();
             PutRgb(out, v, v, v);
         }
+    }
+}
+
+void DecodeRow(const TPnmHeader& h, TSampleReader& reader, const std::vector<std::uint8_t>& scale,
+               std::uint8_t* out)
+{
+    if (h.Kind == '4') {
+        const TPGBytes row = reader.Bytes(BinaryRowBytes(h));
+        for (std::int32_t x = 0; x < static_cast<std::int32_t>(h.Width); ++x, out += 3) {
+            const std::uint8_t v = PackedIndex(row.data(), x, 1) ? 0 : 255;
+            PutRgb(out, v, v, v);
+        }
+    } else if (h.Binary()) { // the whole row at once, samples taken from it unchecked
+        const std::uint8_t* in = reader.Bytes(BinaryRowBytes(h)).data();
+        if (h.SampleBytes() == 1)
+            PutPixels(h, out, [&] { return scale[std::min<std::uint32_t>(*in++, h.MaxVal)]; });
+        else
+            PutPixels(h, out, [&] {
+                const std::uint32_t v = std::uint32_t{in[0]} << 8 | in[1];
+                in += 2;
+                return scale[std::min(v, h.MaxVal)];
+            });
+    } else {
+        PutPixels(h, out, [&] { return scale[std::min(reader.Next(), h.MaxVal)]; });
     }
 }
 

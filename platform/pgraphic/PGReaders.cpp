@@ -1,6 +1,8 @@
 // The table of readers by extension, the checked byte cursor and the size check.
 #include "PGReaders.h"
 
+#include "PGPixels.h"
+
 #include "SysUtils.h"
 
 #include <algorithm>
@@ -11,13 +13,13 @@ namespace {
 
 // Extensions as the thumbnail mask lists them; one row per extension.
 constexpr std::array ReaderTable{
-    TPGReader{".BMP", LoadBmp, BmpInfo}, TPGReader{".DIB", LoadBmp, BmpInfo},
-    TPGReader{".RLE", LoadBmp, BmpInfo}, TPGReader{".PCX", LoadPcx, PcxInfo},
-    TPGReader{".PBM", LoadPnm, PnmInfo}, TPGReader{".PGM", LoadPnm, PnmInfo},
-    TPGReader{".PPM", LoadPnm, PnmInfo}, TPGReader{".TGA", LoadTga, TgaInfo},
-    TPGReader{".JPG", LoadJpeg, JpegInfo}, TPGReader{".JIF", LoadJpeg, JpegInfo},
-    TPGReader{".JPE", LoadJpeg, JpegInfo}, TPGReader{".JPEG", LoadJpeg, JpegInfo},
-    TPGReader{".PNG", LoadPng, PngInfo}, TPGReader{".TIF", LoadTiff, TiffInfo},
+    TPGReader{".BMP", LoadBmp, BmpInfo},    TPGReader{".DIB", LoadBmp, BmpInfo},
+    TPGReader{".RLE", LoadBmp, BmpInfo},    TPGReader{".PCX", LoadPcx, PcxInfo},
+    TPGReader{".PBM", LoadPnm, PnmInfo},    TPGReader{".PGM", LoadPnm, PnmInfo},
+    TPGReader{".PPM", LoadPnm, PnmInfo},    TPGReader{".TGA", LoadTga, TgaInfo},
+    TPGReader{".JPG", LoadJpeg, JpegInfo},  TPGReader{".JIF", LoadJpeg, JpegInfo},
+    TPGReader{".JPE", LoadJpeg, JpegInfo},  TPGReader{".JPEG", LoadJpeg, JpegInfo},
+    TPGReader{".PNG", LoadPng, PngInfo},    TPGReader{".TIF", LoadTiff, TiffInfo},
     TPGReader{".TIFF", LoadTiff, TiffInfo},
 };
 
@@ -51,6 +53,11 @@ const TPGReader* FindReader(std::string_view path)
     return nullptr;
 }
 
+void ThrowBadIndex()
+{
+    throw EReadError(ErrBadIndex);
+}
+
 void CheckImageSize(std::int64_t width, std::int64_t height)
 {
     if (width <= 0 || height <= 0)
@@ -59,10 +66,9 @@ void CheckImageSize(std::int64_t width, std::int64_t height)
         throw EReadError(ErrTooLarge);
 }
 
-void TPGCursor::Need(std::size_t count) const
+void TPGCursor::ThrowTruncated()
 {
-    if (count > Remaining())
-        throw EPGTruncated();
+    throw EPGTruncated();
 }
 
 void TPGCursor::Seek(std::size_t pos)
@@ -70,18 +76,6 @@ void TPGCursor::Seek(std::size_t pos)
     if (pos > FData.size())
         throw EPGTruncated();
     FPos = pos;
-}
-
-void TPGCursor::Skip(std::size_t count)
-{
-    Need(count);
-    FPos += count;
-}
-
-std::uint8_t TPGCursor::U8()
-{
-    Need(1);
-    return FData[FPos++];
 }
 
 std::uint16_t TPGCursor::U16LE()
@@ -118,12 +112,4 @@ std::uint32_t TPGCursor::U32BE()
         std::uint32_t{FData[FPos + 2]} << 8 | std::uint32_t{FData[FPos + 3]};
     FPos += 4;
     return value;
-}
-
-TPGBytes TPGCursor::Bytes(std::size_t count)
-{
-    Need(count);
-    const TPGBytes bytes = FData.subspan(FPos, count);
-    FPos += count;
-    return bytes;
 }

@@ -66,17 +66,36 @@ public:
     bool AtEnd() const { return Remaining() == 0; }
 
     void Seek(std::size_t pos); // throws past the end; the end itself is allowed
-    void Skip(std::size_t count);
-    std::uint8_t U8();
+    void Skip(std::size_t count)
+    {
+        Need(count);
+        FPos += count;
+    }
+    std::uint8_t U8()
+    {
+        Need(1);
+        return FData[FPos++];
+    }
     std::uint16_t U16LE();
     std::uint32_t U32LE();
     std::int32_t I32LE() { return static_cast<std::int32_t>(U32LE()); }
     std::uint16_t U16BE();
     std::uint32_t U32BE();
-    TPGBytes Bytes(std::size_t count); // the next count bytes
+    TPGBytes Bytes(std::size_t count) // the next count bytes
+    {
+        Need(count);
+        const TPGBytes bytes = FData.subspan(FPos, count);
+        FPos += count;
+        return bytes;
+    }
 
 private:
-    void Need(std::size_t count) const;
+    void Need(std::size_t count) const
+    {
+        if (count > Remaining()) [[unlikely]]
+            ThrowTruncated();
+    }
+    [[noreturn]] static void ThrowTruncated();
     TPGBytes FData;
     std::size_t FPos;
 };

@@ -154,8 +154,12 @@ public:
             if (FHeader.AlphaBits == 0)
                 alpha = 255;
         }
-        PutRgb(out, CompositeOver(colour.R, alpha, FBack.R),
-               CompositeOver(colour.G, alpha, FBack.G), CompositeOver(colour.B, alpha, FBack.B));
+        if (alpha == 255)
+            PutRgb(out, colour.R, colour.G, colour.B);
+        else
+            PutRgb(out, CompositeOver(colour.R, alpha, FBack.R),
+                   CompositeOver(colour.G, alpha, FBack.G),
+                   CompositeOver(colour.B, alpha, FBack.B));
     }
 
 private:

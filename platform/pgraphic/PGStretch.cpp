@@ -4,8 +4,10 @@
 // source pixels by the area each destination pixel covers, an axis that enlarges uses the
 // Mitchell-Netravali cubic (B = C = 1/3), which keeps edges sharp with little ringing; an axis of
 // equal length copies. Weights are precomputed per axis in 14-bit fixed point, so the inner loops
-// are integer multiply-adds over whole rows: first the source rows of one destination row are
-// summed (contiguous, vectorisable), then that sum row is resampled across.
+// are integer multiply-adds over whole rows. When the height shrinks, the source rows of one
+// destination row are summed first (contiguous, vectorisable) and that sum row is resampled
+// across; when it grows, each source row is resampled across once and the destination rows are
+// combined from those.
 // Fast mode takes the nearest source pixel.
 #include "PGraphic.h"
 
@@ -13,6 +15,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -165,23 +168,46 @@ void AddRows(std::vector<std::int32_t>& sums, std::vector<std::uint16_t>& rowSum
         out[i] += w * acc[i];
 }
 
-void DrawPrecise(TPGPicture& dest, const TPGPicture& src, const TDrawArea& a)
+// Resamples one row across: in holds the source columns from colFirst on (3 samples each), out
+// gets 3 samples per visible destination column, each sum shifted right by shift. Bytes out are
+// rounded and clamped; 32-bit sums out are kept for a second pass.
+template <class In, class Out>
+void Across(const TAxisWeights& cols, std::int32_t colFirst, const In* in, int shift, Out* out)
 {
-    const TAxisWeights cols =
-        BuildWeights(a.Src.Width(), a.Dst.Width(), a.X0 - a.Dst.Left, a.X1 - a.Dst.Left);
-    const TAxisWeights rows =
-        BuildWeights(a.Src.Height(), a.Dst.Height(), a.Y0 - a.Dst.Top, a.Y1 - a.Dst.Top);
-    // Only the source columns that the visible destination columns read.
-    const std::int32_t colFirst = cols.First.front();
-    const std::int32_t colLast = cols.First.back() + (cols.Offset.back() - cols.Offset.end()[-2]);
-    const std::size_t span = static_cast<std::size_t>(colLast - colFirst) * 3;
+    const std::int32_t half = 1 << (shift - 1);
+    for (std::size_t c = 0; c < cols.First.size(); ++c) {
+        std::int32_t b = 0, g = 0, r = 0;
+        const In* p = in + 3 * static_cast<std::size_t>(cols.First[c] - colFirst);
+        for (std::int32_t k = cols.Offset[c]; k < cols.Offset[c + 1]; ++k, p += 3) {
+            const std::int32_t w = cols.Weights[static_cast<std::size_t>(k)];
+            b += w * p[0];
+            g += w * p[1];
+            r += w * p[2];
+        }
+        if constexpr (std::is_same_v<Out, std::uint8_t>) {
+            *out++ = ClampByte((b + half) >> shift);
+            *out++ = ClampByte((g + half) >> shift);
+            *out++ = ClampByte((r + half) >> shift);
+        } else {
+            *out++ = b >> shift;
+            *out++ = g >> shift;
+            *out++ = r >> shift;
+        }
+    }
+}
+
+// Shrinking (or keeping) the height: the source rows of each destination row are summed first,
+// then that one sum row is resampled across.
+void DrawDownFirst(TPGPicture& dest, const TPGPicture& src, const TDrawArea& a,
+                   const TAxisWeights& cols, const TAxisWeights& rows, std::int32_t colFirst,
+                   std::size_t span)
+{
     std::vector<std::int32_t> sums(span);
     std::vector<std::uint16_t> rowSum(span);
-
+    const std::size_t offset = 3 * static_cast<std::size_t>(a.Src.Left + colFirst);
     for (std::int32_t y = a.Y0; y < a.Y1; ++y) {
         const std::size_t r = static_cast<std::size_t>(y - a.Y0);
         std::fill(sums.begin(), sums.end(), 0);
-        const std::size_t offset = 3 * static_cast<std::size_t>(a.Src.Left + colFirst);
         const std::int32_t* w = rows.Weights.data() + rows.Offset[r];
         const std::int32_t* wEnd = rows.Weights.data() + rows.Offset[r + 1];
         for (std::int32_t srcY = a.Src.Top + rows.First[r]; w < wEnd;) {
@@ -195,24 +221,60 @@ void DrawPrecise(TPGPicture& dest, const TPGPicture& src, const TDrawArea& a)
         }
         for (std::int32_t& s : sums)
             s >>= VerticalShift;
-
-        std::uint8_t* out = dest.Row(y) + 3 * static_cast<std::size_t>(a.X0);
-        for (std::size_t c = 0; c < cols.First.size(); ++c) {
-            std::int32_t b = 0, g = 0, red = 0;
-            const std::int32_t* in =
-                sums.data() + 3 * static_cast<std::size_t>(cols.First[c] - colFirst);
-            for (std::int32_t k = cols.Offset[c]; k < cols.Offset[c + 1]; ++k, in += 3) {
-                const std::int32_t w = cols.Weights[static_cast<std::size_t>(k)];
-                b += w * in[0];
-                g += w * in[1];
-                red += w * in[2];
-            }
-            constexpr std::int32_t half = 1 << (HorizontalShift - 1);
-            *out++ = ClampByte((b + half) >> HorizontalShift);
-            *out++ = ClampByte((g + half) >> HorizontalShift);
-            *out++ = ClampByte((red + half) >> HorizontalShift);
-        }
+        Across(cols, colFirst, sums.data(), HorizontalShift,
+               dest.Row(y) + 3 * static_cast<std::size_t>(a.X0));
     }
+}
+
+// Enlarging the height: each source row is resampled across once and kept while the destination
+// rows that read it (at most the cubic's four taps) are combined from it.
+void DrawAcrossFirst(TPGPicture& dest, const TPGPicture& src, const TDrawArea& a,
+                     const TAxisWeights& cols, const TAxisWeights& rows, std::int32_t colFirst)
+{
+    constexpr int Slots = 4;
+    const std::size_t width = 3 * cols.First.size();
+    std::vector<std::int32_t> across[Slots];
+    std::int32_t held[Slots] = {-1, -1, -1, -1}; // source row in each slot
+    for (auto& slot : across)
+        slot.resize(width);
+    std::vector<std::int32_t> sums(width);
+    const std::size_t offset = 3 * static_cast<std::size_t>(a.Src.Left + colFirst);
+    for (std::int32_t y = a.Y0; y < a.Y1; ++y) {
+        const std::size_t r = static_cast<std::size_t>(y - a.Y0);
+        std::fill(sums.begin(), sums.end(), 0);
+        for (std::int32_t k = rows.Offset[r]; k < rows.Offset[r + 1]; ++k) {
+            const std::int32_t srcY = rows.First[r] + (k - rows.Offset[r]);
+            std::vector<std::int32_t>& row = across[srcY % Slots];
+            if (held[srcY % Slots] != srcY) {
+                Across(cols, colFirst, src.Row(a.Src.Top + srcY) + offset, VerticalShift,
+                       row.data());
+                held[srcY % Slots] = srcY;
+            }
+            const std::int32_t w = rows.Weights[static_cast<std::size_t>(k)];
+            for (std::size_t i = 0; i < width; ++i)
+                sums[i] += w * row[i];
+        }
+        std::uint8_t* out = dest.Row(y) + 3 * static_cast<std::size_t>(a.X0);
+        constexpr std::int32_t half = 1 << (HorizontalShift - 1);
+        for (std::size_t i = 0; i < width; ++i)
+            out[i] = ClampByte((sums[i] + half) >> HorizontalShift);
+    }
+}
+
+void DrawPrecise(TPGPicture& dest, const TPGPicture& src, const TDrawArea& a)
+{
+    const TAxisWeights cols =
+        BuildWeights(a.Src.Width(), a.Dst.Width(), a.X0 - a.Dst.Left, a.X1 - a.Dst.Left);
+    const TAxisWeights rows =
+        BuildWeights(a.Src.Height(), a.Dst.Height(), a.Y0 - a.Dst.Top, a.Y1 - a.Dst.Top);
+    // Only the source columns that the visible destination columns read.
+    const std::int32_t colFirst = cols.First.front();
+    const std::int32_t colLast = cols.First.back() + (cols.Offset.back() - cols.Offset.end()[-2]);
+    if (a.Dst.Height() > a.Src.Height())
+        DrawAcrossFirst(dest, src, a, cols, rows, colFirst);
+    else
+        DrawDownFirst(dest, src, a, cols, rows, colFirst,
+                      static_cast<std::size_t>(colLast - colFirst) * 3);
 }
 
 // The source index nearest to the centre of destination index i.

@@ -107,6 +107,26 @@ TEST(Stretch, EnlargingIsSmoothAndStaysInRange)
     EXPECT_TRUE(std::any_of(levels.begin(), levels.end(), [](int v) { return v > 20 && v < 235; }));
 }
 
+TEST(Stretch, BothAxesAreTreatedAlike)
+{
+    // Stretching a picture and transposing the result gives the transposed picture stretched to
+    // the transposed size (within rounding), whichever axis grows and whichever shrinks.
+    auto transposed = [](const TPGPicture& p) {
+        TPGPicture t(p.Height(), p.Width());
+        for (int y = 0; y < p.Height(); ++y)
+            for (int x = 0; x < p.Width(); ++x)
+                std::copy_n(p.Row(y) + 3 * x, 3, t.Row(x) + 3 * y);
+        return t;
+    };
+    const TPGPicture source = Pattern(7, 5);
+    for (const auto& [w, h] : {std::pair{19, 3}, {3, 19}, {15, 12}, {4, 2}}) {
+        const TPGPicture a = transposed(Stretched(source, w, h, smPrecise));
+        const TPGPicture b = Stretched(transposed(source), h, w, smPrecise);
+        for (std::size_t i = 0; i < a.Pixels().size(); ++i)
+            ASSERT_NEAR(a.Pixels()[i], b.Pixels()[i], 1) << w << "x" << h << " byte " << i;
+    }
+}
+
 TEST(Stretch, FastModeTakesTheNearestPixel)
 {
     EXPECT_EQ(Levels(Stretched(GreyRow({10, 20}), 4, 1, smFast)),

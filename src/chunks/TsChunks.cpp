@@ -100,7 +100,7 @@ void DecodeChunk(TTsChunkFile& file, TTsChunk& node)
     try {
         decoder->Decode(file, node);
     } catch (const std::exception&) {
-        node.Payload = std::monostate{};
+        node.Payload.Reset();
         node.Name.clear();
         file.SkipChunk();
     }
@@ -177,7 +177,7 @@ private:
 void TTsChunk::Clear()
 {
     Children.clear();
-    Payload = std::monostate{};
+    Payload.Reset();
 }
 
 TTsChunk* TTsChunk::Child(int i)

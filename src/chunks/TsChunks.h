@@ -7,10 +7,12 @@
 #include "TsChunkFile.h"
 #include "TsMaterialData.h"
 
+#include <concepts>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -42,9 +44,41 @@ public:
     void ToBitmap(TBitmap& bitmap) const;
 };
 
-// The decoded data of a chunk: "Mat1" and "PrTx" a material, "CImg" a swatch, "ShBx" a shader
-// set; none for other kinds and for chunks that failed to decode.
-using TChunkPayload = std::variant<std::monostate, TMaterialData, TCImg, TShadersData>;
+// The decoded data of a chunk, owned: "Mat1" and "PrTx" a material, "CImg" a swatch, "ShBx" a
+// shader set; none for other kinds and for chunks that failed to decode. The record lives on the
+// heap, so that the many nodes without one stay small.
+class TChunkPayload {
+public:
+    template <class T>
+        requires std::same_as<T, TMaterialData> || std::same_as<T, TCImg> ||
+                 std::same_as<T, TShadersData>
+    TChunkPayload& operator=(T record)
+    {
+        Record = std::make_unique<T>(std::move(record));
+        return *this;
+    }
+    void Reset() { Record = std::monostate{}; }
+    bool Empty() const { return std::holds_alternative<std::monostate>(Record); }
+
+    // The record of its type, or nullptr.
+    TMaterialData* Material() { return Get<TMaterialData>(); }
+    const TMaterialData* Material() const { return Get<TMaterialData>(); }
+    TCImg* Swatch() { return Get<TCImg>(); }
+    const TCImg* Swatch() const { return Get<TCImg>(); }
+    TShadersData* Shaders() { return Get<TShadersData>(); }
+    const TShadersData* Shaders() const { return Get<TShadersData>(); }
+
+private:
+    template <class T> T* Get() const
+    {
+        const auto* held = std::get_if<std::unique_ptr<T>>(&Record);
+        return held ? held->get() : nullptr;
+    }
+
+    std::variant<std::monostate, std::unique_ptr<TMaterialData>, std::unique_ptr<TCImg>,
+                 std::unique_ptr<TShadersData>>
+        Record;
+};
 
 // Nodes are attached by id at most this deep below the node a search starts on (the root at
 // depth 0). A deeper match counts as none, so the node is placed by kind instead: a hostile file
@@ -94,12 +128,12 @@ public:
     void LoadFromFile(const std::string& path);
 
     // The payload of its type, or nullptr.
-    TMaterialData* Material() { return std::get_if<TMaterialData>(&Payload); }
-    const TMaterialData* Material() const { return std::get_if<TMaterialData>(&Payload); }
-    TCImg* Swatch() { return std::get_if<TCImg>(&Payload); }
-    const TCImg* Swatch() const { return std::get_if<TCImg>(&Payload); }
-    TShadersData* Shaders() { return std::get_if<TShadersData>(&Payload); }
-    const TShadersData* Shaders() const { return std::get_if<TShadersData>(&Payload); }
+    TMaterialData* Material() { return Payload.Material(); }
+    const TMaterialData* Material() const { return Payload.Material(); }
+    TCImg* Swatch() { return Payload.Swatch(); }
+    const TCImg* Swatch() const { return Payload.Swatch(); }
+    TShadersData* Shaders() { return Payload.Shaders(); }
+    const TShadersData* Shaders() const { return Payload.Shaders(); }
 
 private:
     friend class TChunkTreeBuilder;

@@ -261,7 +261,7 @@ TEST(TTsChunkLoad, ADamagedChunkHasNoPayloadAndTheNextIsReadFromItsStart)
                 damaged = n;
         }
         ASSERT_TRUE(damaged) << c.Name;
-        EXPECT_TRUE(std::holds_alternative<std::monostate>(damaged->Payload)) << c.Name;
+        EXPECT_TRUE(damaged->Payload.Empty()) << c.Name;
         EXPECT_EQ(damaged->Name, "") << c.Name;
         ASSERT_TRUE(sentinel) << c.Name << ": " << Shape(root);
         ASSERT_TRUE(sentinel->Swatch()) << c.Name;

@@ -190,8 +190,7 @@ int CountDamaged(const TTsChunk& node)
         const TTsChunkHeader& h = child.Header;
         const bool decoded =
             h.HasTag("Mat1") || h.HasTag("PrTx") || h.HasTag("CImg") || h.HasTag("ShBx");
-        damaged += (decoded && std::holds_alternative<std::monostate>(child.Payload)) +
-                   CountDamaged(child);
+        damaged += (decoded && child.Payload.Empty()) + CountDamaged(child);
     }
     return damaged;
 }
@@ -342,47 +341,97 @@ TJson ShadersJson(const TShadersData& shaders)
 
 TJson PayloadJson(const TChunkPayload& payload)
 {
-    struct TVisitor {
-        TJson operator()(std::monostate) const { return nullptr; }
-        TJson operator()(const TMaterialData& m) const { return MaterialJson(m); }
-        TJson operator()(const TCImg& c) const { return SwatchJson(c); }
-        TJson operator()(const TShadersData& s) const { return ShadersJson(s); }
-    };
-    return std::visit(TVisitor{}, payload);
+    if (const TMaterialData* m = payload.Material())
+        return MaterialJson(*m);
+    if (const TCImg* swatch = payload.Swatch())
+        return SwatchJson(*swatch);
+    if (const TShadersData* shaders = payload.Shaders())
+        return ShadersJson(*shaders);
+    return nullptr;
 }
 
-// The nodes below node; the tree is at most MaxChunkTreeDepth deep, so recursion is safe.
-TJson NodesJson(const TTsChunk& node)
+// JSON text as the dump prints it: two spaces a level; the path given is the only text not
+// converted from the code page, so what is not UTF-8 is replaced.
+std::string DumpText(const TJson& json)
 {
-    TJson nodes = TJson::array();
-    for (int i = 0; i < node.Count(); ++i) {
-        const TTsChunk& child = *node.Child(i);
-        const TTsChunkHeader& h = child.Header;
-        TJson out = {{"tag", Cp1252ToUtf8(h.TagText())},
-                     {"header_word", h.HeaderWord},
-                     {"version", h.Version},
-                     {"id", h.Id},
-                     {"parent_id", h.ParentId},
-                     {"data_size", h.DataSize}};
-        if (h.HasTag("MLbE"))
-            out["name"] = Cp1252ToUtf8(child.Name);
-        out["payload"] = PayloadJson(child.Payload);
-        out["children"] = NodesJson(child);
-        nodes.push_back(std::move(out));
-    }
-    return nodes;
+    return json.dump(2, ' ', false, TJson::error_handler_t::replace);
 }
+
+// Each line after the first moved right by indent spaces.
+std::string Indented(std::string text, int indent)
+{
+    const std::string margin(static_cast<std::size_t>(indent), ' ');
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
+        text.insert(at + 1, margin);
+    return text;
+}
+
+// The dump is written node by node, so that only one node's fields are held as JSON at a time
+// (a large tree as one JSON document takes many times the file's size). The layout is the JSON
+// writer's own, as if the whole document had been written at once.
+class TDumpWriter {
+public:
+    explicit TDumpWriter(std::FILE* out) : Out(out) {}
+
+    void Document(const std::string& file, const TLoadedLibrary& library)
+    {
+        const TJson head = {{"file", file}, {"header_hex", HexBytes(library.FileHeader)}};
+        std::string text = DumpText(head);
+        text.resize(text.size() - 2); // the closing "\n}"
+        Write(text + ",\n  \"nodes\": ");
+        Nodes(library.Root, 2);
+        Write("\n}\n");
+    }
+
+private:
+    // The tree is at most MaxChunkTreeDepth deep, so recursion is safe.
+    void Nodes(const TTsChunk& parent, int indent)
+    {
+        if (parent.Count() == 0) {
+            Write("[]");
+            return;
+        }
+        const std::string margin(static_cast<std::size_t>(indent) + 2, ' ');
+        Write("[");
+        for (int i = 0; i < parent.Count(); ++i) {
+            Write((i ? ",\n" : "\n") + margin);
+            Node(*parent.Child(i), indent + 2);
+        }
+        Write("\n" + std::string(static_cast<std::size_t>(indent), ' ') + "]");
+    }
+
+    void Node(const TTsChunk& node, int indent)
+    {
+        const TTsChunkHeader& h = node.Header;
+        TJson fields = {{"tag", Cp1252ToUtf8(h.TagText())},
+                        {"header_word", h.HeaderWord},
+                        {"version", h.Version},
+                        {"id", h.Id},
+                        {"parent_id", h.ParentId},
+                        {"data_size", h.DataSize}};
+        if (h.HasTag("MLbE"))
+            fields["name"] = Cp1252ToUtf8(node.Name);
+        fields["payload"] = PayloadJson(node.Payload);
+        std::string text = DumpText(fields);
+        text.resize(text.size() - 2); // the closing "\n}"
+        const std::string margin(static_cast<std::size_t>(indent) + 2, ' ');
+        Write(Indented(text, indent) + ",\n" + margin + "\"children\": ");
+        Nodes(node, indent + 2);
+        Write("\n" + std::string(static_cast<std::size_t>(indent), ' ') + "}");
+    }
+
+    void Write(const std::string& text) { std::fputs(text.c_str(), Out); }
+
+    std::FILE* Out;
+};
 
 // swatchery lib dump FILE: the loaded chunk tree as one JSON document.
 int DumpCommand(const CommandArgs& args)
 {
-    const TLoadedLibrary library(args[0]);
-    const TJson json = {{"file", args[0]},
-                        {"header_hex", HexBytes(library.FileHeader)},
-                        {"nodes", NodesJson(library.Root)}};
-    // The path is the only text not converted from the code page; replace what is not UTF-8.
-    const std::string text = json.dump(2, ' ', false, TJson::error_handler_t::replace) + "\n";
-    std::fputs(text.c_str(), stdout);
+    const TLoadedLibrary library(args[0]); // fails before anything is written
+    TDumpWriter(stdout).Document(args[0], library);
+    if (std::fflush(stdout) != 0)
+        throw EFileError("standard output: cannot write");
     return ExitOk;
 }
 

@@ -50,9 +50,9 @@ public:
 class TChunkPayload {
 public:
     template <class T>
-        requires std::same_as<T, TMaterialData> || std::same_as<T, TCImg> ||
-                 std::same_as<T, TShadersData>
-    TChunkPayload& operator=(T record)
+    requires std::same_as<T, TMaterialData> || std::same_as<T, TCImg> ||
+        std::same_as<T, TShadersData>
+            TChunkPayload& operator=(T record)
     {
         Record = std::make_unique<T>(std::move(record));
         return *this;

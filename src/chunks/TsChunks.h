@@ -47,12 +47,13 @@ public:
 // The decoded data of a chunk, owned: "Mat1" and "PrTx" a material, "CImg" a swatch, "ShBx" a
 // shader set; none for other kinds and for chunks that failed to decode. The record lives on the
 // heap, so that the many nodes without one stay small.
+template <class T>
+concept TChunkRecord =
+    std::same_as<T, TMaterialData> || std::same_as<T, TCImg> || std::same_as<T, TShadersData>;
+
 class TChunkPayload {
 public:
-    template <class T>
-    requires std::same_as<T, TMaterialData> || std::same_as<T, TCImg> ||
-        std::same_as<T, TShadersData>
-            TChunkPayload& operator=(T record)
+    template <TChunkRecord T> TChunkPayload& operator=(T record)
     {
         Record = std::make_unique<T>(std::move(record));
         return *this;

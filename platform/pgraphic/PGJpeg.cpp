@@ -269,6 +269,8 @@ bool DecodeJpegPixels(JpegDecodeState& s, TPGPicture& picture, bool dcOnly)
         throw EReadError(ErrTooLarge);
     if (code == JERR_NO_SOI || code == JERR_BAD_J_COLORSPACE || code == JERR_EMPTY_IMAGE)
         throw EReadError(ErrBadHeader);
+    if (code == JERR_BAD_PRECISION || code == JERR_NOTIMPL || code == JERR_CONVERSION_NOTIMPL)
+        throw EReadError(ErrUnsupported); // 12-bit samples, lossless coding
     throw EReadError(ErrBadData);
 }
 

@@ -179,16 +179,14 @@ std::unique_ptr<TThumb> TPGThumbs::MakeThumb(const std::string& path) const
         // One read of the file serves the header and the pixels (SetFileName and LoadFromFile
         // would each read it whole).
         const TPGReader* reader = FindReader(path);
-        const std::vector<std::uint8_t> data = ReadWholeFile(path);
-        if (reader) {
-            try {
-                thumb->HeaderInfo = reader->Info(data);
-            } catch (const std::exception&) {
-                thumb->HeaderInfo = {};
-            }
-        }
         if (!reader)
-            return thumb;
+            return thumb; // no reader for the extension: failed, header empty
+        const std::vector<std::uint8_t> data = ReadWholeFile(path);
+        try {
+            thumb->HeaderInfo = reader->Info(data);
+        } catch (const std::exception&) {
+            thumb->HeaderInfo = {};
+        }
 
         // The header's full size places the picture; a JPEG is decoded at the smallest DCT scale
         // that still covers the placement, which the precise stretch then shrinks as it would

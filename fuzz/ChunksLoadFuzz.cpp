@@ -18,6 +18,9 @@ namespace {
 const std::string& InputPath()
 {
     static const std::string path = "/tmp/chunks_load-" + std::to_string(::getpid()) + ".mlb";
+    // Registered after path is made, so it runs before path is destroyed.
+    static const bool removedAtExit = std::atexit([] { std::remove(path.c_str()); }) == 0;
+    (void)removedAtExit;
     return path;
 }
 

@@ -14,11 +14,11 @@
 #include <vector>
 
 // A chunk header with only its tag set.
-inline TChunkSpec Tagged(std::string tag)
+inline TChunkFields Tagged(std::string tag)
 {
-    TChunkSpec spec;
-    spec.Tag = std::move(tag);
-    return spec;
+    TChunkFields fields;
+    fields.Tag = std::move(tag);
+    return fields;
 }
 
 class TempFolder {

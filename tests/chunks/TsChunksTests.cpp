@@ -221,7 +221,7 @@ TEST(TTsChunkLoad, ADamagedChunkHasNoPayloadAndTheNextIsReadFromItsStart)
     const std::vector<std::uint8_t> pixels(16 * 16 * 4, 7);
     const struct {
         const char* Name;
-        TChunkSpec Spec;
+        TChunkFields Fields;
         TByteWriter Data;
     } cases[] = {
         {"invalid parameter type", {"ShBx", 0, 1, 3, 2, {}}, BadParamShaders(5)},
@@ -239,7 +239,7 @@ TEST(TTsChunkLoad, ADamagedChunkHasNoPayloadAndTheNextIsReadFromItsStart)
         TMlbWriter w;
         w.Chunk({"MLbE", 0, 0, 1, 1, {}}, EntryData("Entry"));
         w.Chunk({"Mat1", 0, 0, 2, 1, {}}, MaterialData(TMaterialData{}));
-        w.Chunk(c.Spec, c.Data);
+        w.Chunk(c.Fields, c.Data);
         w.Chunk({"CImg", 0, 0, 4, 1, {}}, SwatchData(16, 16, pixels));
         w.EndMarker();
         TTsChunk root;

@@ -14,8 +14,8 @@ namespace {
 // A file holding one chunk (then the end marker), with a reader entered into that chunk.
 class TOneChunk {
 public:
-    TOneChunk(const TChunkSpec& spec, const TByteWriter& data)
-        : File(Folder.Write("one.mlb", TMlbWriter().Chunk(spec, data).EndMarker()))
+    TOneChunk(const TChunkFields& fields, const TByteWriter& data)
+        : File(Folder.Write("one.mlb", TMlbWriter().Chunk(fields, data).EndMarker()))
     {
         File.Open();
         File.ReadHeader();
@@ -27,11 +27,11 @@ public:
     TTsChunkFile File;
 };
 
-TChunkSpec ShaderBox(std::uint16_t version)
+TChunkFields ShaderBox(std::uint16_t version)
 {
-    TChunkSpec spec = Tagged("ShBx");
-    spec.Version = version;
-    return spec;
+    TChunkFields fields = Tagged("ShBx");
+    fields.Version = version;
+    return fields;
 }
 
 TMaterialData SampleSurface()

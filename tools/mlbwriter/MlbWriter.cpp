@@ -83,13 +83,13 @@ TMlbWriter::TMlbWriter(const TFileHeaderBytes& header)
     Out.Raw(header);
 }
 
-TMlbWriter& TMlbWriter::Chunk(const TChunkSpec& spec, const TByteWriter& data)
+TMlbWriter& TMlbWriter::Chunk(const TChunkFields& fields, const TByteWriter& data)
 {
     char tag[4] = {0, 0, 0, 0};
-    std::copy_n(spec.Tag.begin(), std::min<std::size_t>(spec.Tag.size(), 4), tag);
+    std::copy_n(fields.Tag.begin(), std::min<std::size_t>(fields.Tag.size(), 4), tag);
     Out.Raw(std::string_view(tag, 4));
-    Out.U16(spec.HeaderWord).U16(spec.Version).U32(spec.Id).U32(spec.ParentId);
-    Out.I32(spec.DataSize.value_or(static_cast<std::int32_t>(data.Size())));
+    Out.U16(fields.HeaderWord).U16(fields.Version).U32(fields.Id).U32(fields.ParentId);
+    Out.I32(fields.DataSize.value_or(static_cast<std::int32_t>(data.Size())));
     Out.Append(data);
     return *this;
 }

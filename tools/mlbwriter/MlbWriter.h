@@ -37,7 +37,7 @@ public:
 };
 
 // One chunk header. DataSize defaults to the size of the data written with it.
-struct TChunkSpec {
+struct TChunkFields {
     std::string Tag; // up to 4 bytes, padded with zero bytes
     std::uint16_t HeaderWord = 0;
     std::uint16_t Version = 0;
@@ -57,7 +57,7 @@ public:
     explicit TMlbWriter(const TFileHeaderBytes& header = DefaultFileHeader());
 
     // Appends a chunk header and its data.
-    TMlbWriter& Chunk(const TChunkSpec& spec, const TByteWriter& data = {});
+    TMlbWriter& Chunk(const TChunkFields& fields, const TByteWriter& data = {});
     // Appends the 20-byte end marker: "END " and 16 zero bytes.
     TMlbWriter& EndMarker();
     // Appends bytes as they are (a truncated chunk, trailing garbage).

@@ -96,8 +96,8 @@ TVec Shade(const TSwatchLook& look, float x, float y)
     for (int c = 0; c < 3; ++c) {
         const float lit = look.Metallic ? surface[c] * (0.25f + 0.45f * diffuse + 0.35f * sky)
                                         : surface[c] * (0.18f + 0.82f * diffuse);
-        const float spec = highlight * (look.Metallic ? 0.4f + 0.6f * surface[c] : 1.0f);
-        colour[c] = lit * (1 - clear) + back[c] * clear * surface[c] + spec;
+        const float specular = highlight * (look.Metallic ? 0.4f + 0.6f * surface[c] : 1.0f);
+        colour[c] = lit * (1 - clear) + back[c] * clear * surface[c] + specular;
     }
     return colour;
 }

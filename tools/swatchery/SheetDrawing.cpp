@@ -114,14 +114,14 @@ void FillRect(TPGPicture& picture, const TPGRect& r, TPGColor c)
 
 void SavePicturePng(const std::string& path, const TPGPicture& picture)
 {
-    TPngWriteSpec spec;
-    spec.Width = picture.Width();
-    spec.Height = picture.Height();
-    spec.Rows.reserve(3 * static_cast<std::size_t>(spec.Width) * spec.Height);
+    TPngWriteSpec png;
+    png.Width = picture.Width();
+    png.Height = picture.Height();
+    png.Rows.reserve(3 * static_cast<std::size_t>(png.Width) * png.Height);
     for (std::int32_t y = 0; y < picture.Height(); ++y) {
         const std::uint8_t* p = picture.Row(y);
         for (std::int32_t x = 0; x < picture.Width(); ++x, p += 3)
-            spec.Rows.insert(spec.Rows.end(), {p[2], p[1], p[0]});
+            png.Rows.insert(png.Rows.end(), {p[2], p[1], p[0]});
     }
-    SaveBytes(path, EncodePng(spec));
+    SaveBytes(path, EncodePng(png));
 }

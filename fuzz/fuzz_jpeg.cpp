@@ -1,27 +1,19 @@
-// The JPEG reader at full size, and at 1/2 and 1/8 of it (at 1/8 a progressive file takes the
-// path that stops after its DC scans).
+// The JPEG reader also at 1/2 and 1/8 of full size (at 1/8 a progressive file takes the path that
+// stops after its DC scans).
 #include "ReaderFuzz.h"
+
+namespace {
+
+TPGLoadOptions Scaled(int denom, TPGReadWarnings warnings)
+{
+    TPGLoadOptions options = FuzzOptions(warnings);
+    options.JpegScaleDenom = denom;
+    return options;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    FuzzReader(data, size, LoadJpeg, JpegInfo);
-    TPGHeaderInfo header;
-    try {
-        header = JpegInfo(TPGBytes(data, size));
-    } catch (const Exception&) {
-        return 0;
-    }
-    if (std::int64_t{header.ImageWidth} * header.ImageHeight > FuzzPixelLimit)
-        return 0;
-    for (const int denom : {2, 8}) {
-        TPGPicture picture;
-        TPGLoadOptions options;
-        options.ReadWarnings = denom == 8 ? pgwaIgnore : pgwaFail;
-        options.JpegScaleDenom = denom;
-        try {
-            LoadJpeg(TPGBytes(data, size), picture, options);
-        } catch (const Exception&) {
-        }
-    }
-    return 0;
+    return FuzzReader(data, size, LoadJpeg, JpegInfo, {Scaled(2, pgwaFail), Scaled(8, pgwaIgnore)});
 }

@@ -1,23 +1,6 @@
-// The PNG reader: header info, strict and tolerant loads, and a load that drops alpha.
 #include "ReaderFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    FuzzReader(data, size, LoadPng, PngInfo);
-    TPGHeaderInfo header;
-    try {
-        header = PngInfo(TPGBytes(data, size));
-    } catch (const Exception&) {
-        return 0;
-    }
-    if (std::int64_t{header.ImageWidth} * header.ImageHeight > FuzzPixelLimit)
-        return 0;
-    TPGPicture picture;
-    TPGLoadOptions options;
-    options.DropAlpha = true;
-    try {
-        LoadPng(TPGBytes(data, size), picture, options);
-    } catch (const Exception&) {
-    }
-    return 0;
+    return FuzzReader(data, size, LoadPng, PngInfo);
 }

@@ -22,25 +22,25 @@ std::vector<std::uint8_t> SmoothSamples(int w, int h, int components)
     return samples;
 }
 
-TJpegWriteSpec Spec(int w, int h, int components)
+TJpegWriteSpec Layout(int w, int h, int components)
 {
-    TJpegWriteSpec spec;
-    spec.Width = w;
-    spec.Height = h;
-    spec.Components = components;
-    spec.Samples = SmoothSamples(w, h, components);
-    spec.Quality = 95;
-    return spec;
+    TJpegWriteSpec layout;
+    layout.Width = w;
+    layout.Height = h;
+    layout.Components = components;
+    layout.Samples = SmoothSamples(w, h, components);
+    layout.Quality = 95;
+    return layout;
 }
 
 // The colour a sample set stands for: grey, RGB, or CMYK as ink amounts.
-TPGColor ExpectedColour(const TJpegWriteSpec& spec, int x, int y)
+TPGColor ExpectedColour(const TJpegWriteSpec& layout, int x, int y)
 {
     const std::uint8_t* s =
-        spec.Samples.data() + (static_cast<std::size_t>(y) * spec.Width + x) * spec.Components;
-    if (spec.Components == 1)
+        layout.Samples.data() + (static_cast<std::size_t>(y) * layout.Width + x) * layout.Components;
+    if (layout.Components == 1)
         return {s[0], s[0], s[0]};
-    if (spec.Components == 3)
+    if (layout.Components == 3)
         return {s[0], s[1], s[2]};
     const auto ink = [&](int v) {
         return static_cast<std::uint8_t>((255 - v) * (255 - s[3]) / 255);
@@ -48,12 +48,12 @@ TPGColor ExpectedColour(const TJpegWriteSpec& spec, int x, int y)
     return {ink(s[0]), ink(s[1]), ink(s[2])};
 }
 
-int WorstDifference(const TPGPicture& picture, const TJpegWriteSpec& spec)
+int WorstDifference(const TPGPicture& picture, const TJpegWriteSpec& layout)
 {
     int worst = 0;
-    for (int y = 0; y < spec.Height; ++y)
-        for (int x = 0; x < spec.Width; ++x) {
-            const TPGColor got = PixelAt(picture, x, y), want = ExpectedColour(spec, x, y);
+    for (int y = 0; y < layout.Height; ++y)
+        for (int x = 0; x < layout.Width; ++x) {
+            const TPGColor got = PixelAt(picture, x, y), want = ExpectedColour(layout, x, y);
             worst = std::max({worst, std::abs(got.R - want.R), std::abs(got.G - want.G),
                               std::abs(got.B - want.B)});
         }
@@ -73,18 +73,18 @@ TEST(Jpeg, ColourModels)
         {"Cmyk", 4, 1, 1, false},     {"AdobeInvertedCmyk", 4, 1, 1, true},
     };
     for (const auto& c : cases) {
-        TJpegWriteSpec spec = Spec(37, 23, c.components);
-        spec.LumaH = c.lumaH;
-        spec.LumaV = c.lumaV;
-        spec.AdobeInverted = c.adobe;
-        spec.WriteJfif = c.components != 4;
+        TJpegWriteSpec layout = Layout(37, 23, c.components);
+        layout.LumaH = c.lumaH;
+        layout.LumaV = c.lumaV;
+        layout.AdobeInverted = c.adobe;
+        layout.WriteJfif = c.components != 4;
         for (const TPGJpegMethod method : {jmFast, jmAccurate}) {
             TPGLoadOptions options = Strict();
             options.JpegMethod = method;
-            const TPGPicture picture = Decode(LoadJpeg, EncodeJpeg(spec), options);
+            const TPGPicture picture = Decode(LoadJpeg, EncodeJpeg(layout), options);
             ASSERT_EQ(picture.Width(), 37) << c.name;
             ASSERT_EQ(picture.Height(), 23) << c.name;
-            EXPECT_LE(WorstDifference(picture, spec), 12) << c.name;
+            EXPECT_LE(WorstDifference(picture, layout), 12) << c.name;
         }
     }
 }
@@ -92,10 +92,10 @@ TEST(Jpeg, ColourModels)
 TEST(Jpeg, ProgressiveDecodesAsBaseline)
 {
     // Same quantised coefficients, so the same pixels once every scan is in.
-    TJpegWriteSpec spec = Spec(61, 45, 3);
-    const TPGPicture baseline = Decode(LoadJpeg, EncodeJpeg(spec));
-    spec.Progressive = true;
-    const TPGPicture progressive = Decode(LoadJpeg, EncodeJpeg(spec));
+    TJpegWriteSpec layout = Layout(61, 45, 3);
+    const TPGPicture baseline = Decode(LoadJpeg, EncodeJpeg(layout));
+    layout.Progressive = true;
+    const TPGPicture progressive = Decode(LoadJpeg, EncodeJpeg(layout));
     ASSERT_EQ(progressive.Width(), 61);
     for (int y = 0; y < 45; ++y)
         ASSERT_TRUE(std::equal(baseline.Row(y), baseline.Row(y) + 61 * 3, progressive.Row(y))) << y;
@@ -103,7 +103,7 @@ TEST(Jpeg, ProgressiveDecodesAsBaseline)
 
 TEST(Jpeg, DctScalesRoundTheSizeUp)
 {
-    const TBytes bytes = EncodeJpeg(Spec(101, 67, 3));
+    const TBytes bytes = EncodeJpeg(Layout(101, 67, 3));
     for (const auto& [denom, w, h] :
          {std::tuple{1, 101, 67}, {2, 51, 34}, {4, 26, 17}, {8, 13, 9}, {3, 101, 67}}) {
         TPGLoadOptions options = Strict();
@@ -132,7 +132,7 @@ TEST(Jpeg, ProgressiveAtOneEighthStopsAfterTheDcScan)
         // At 1/8 a block is its DC value; the first DC scan misses only the lowest bit, which a
         // later scan refines. (Subsampled chroma is decoded at 2 x 2 from its lowest AC
         // coefficients, which the first scan lacks, so the check is on grey.)
-        TJpegWriteSpec grey = Spec(160, 96, 1);
+        TJpegWriteSpec grey = Layout(160, 96, 1);
         const TPGPicture fromBaseline = Decode(LoadJpeg, EncodeJpeg(grey), eighth);
         grey.Progressive = true;
         const TPGPicture fromDc = Decode(LoadJpeg, EncodeJpeg(grey), eighth);
@@ -145,9 +145,9 @@ TEST(Jpeg, ProgressiveAtOneEighthStopsAfterTheDcScan)
         EXPECT_LE(worst, 1);
     }
 
-    TJpegWriteSpec spec = Spec(160, 96, 3);
-    spec.Progressive = true;
-    const TBytes progressive = EncodeJpeg(spec);
+    TJpegWriteSpec layout = Layout(160, 96, 3);
+    layout.Progressive = true;
+    const TBytes progressive = EncodeJpeg(layout);
     const TPGPicture fromDc = Decode(LoadJpeg, progressive, eighth);
     // Cut the file after the header of the second scan: the 1/8 decoding never needs what
     // follows, while a full decoding finds the file cut off.
@@ -165,8 +165,8 @@ TEST(Jpeg, ProgressiveAtOneEighthStopsAfterTheDcScan)
 
 TEST(Jpeg, CutOffBaselineKeepsItsRowsWhenWarningsAreIgnored)
 {
-    const TJpegWriteSpec spec = Spec(64, 128, 3);
-    const TBytes whole = EncodeJpeg(spec);
+    const TJpegWriteSpec layout = Layout(64, 128, 3);
+    const TBytes whole = EncodeJpeg(layout);
     const TPGPicture full = Decode(LoadJpeg, whole);
     const TBytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2));
     EXPECT_EQ(DecodeError(LoadJpeg, cut, Strict()), ErrTruncated);
@@ -184,7 +184,7 @@ TEST(Jpeg, CutOffBaselineKeepsItsRowsWhenWarningsAreIgnored)
 
 TEST(Jpeg, DamagedFiles)
 {
-    const TBytes good = EncodeJpeg(Spec(16, 16, 3));
+    const TBytes good = EncodeJpeg(Layout(16, 16, 3));
     const std::size_t sof = FindMarker(good, 0xC0, 1);
     ASSERT_NE(sof, std::string::npos);
     TBytes huge = good; // 60000 x 60000 is beyond the picture limit
@@ -225,10 +225,10 @@ TEST(Jpeg, HeaderInfo)
         {4, false, true, "CMYK (Adobe, inverted)", "Baseline", 32, "16.7M"},
     };
     for (const auto& c : cases) {
-        TJpegWriteSpec spec = Spec(33, 21, c.components);
-        spec.Progressive = c.progressive;
-        spec.AdobeInverted = c.adobe;
-        const TPGHeaderInfo info = JpegInfo(EncodeJpeg(spec));
+        TJpegWriteSpec layout = Layout(33, 21, c.components);
+        layout.Progressive = c.progressive;
+        layout.AdobeInverted = c.adobe;
+        const TPGHeaderInfo info = JpegInfo(EncodeJpeg(layout));
         EXPECT_EQ(info.FormatName, "JPEG");
         EXPECT_EQ(info.Description, c.description);
         EXPECT_EQ(info.Details, c.details);

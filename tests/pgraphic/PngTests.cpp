@@ -41,7 +41,7 @@ struct PngCase {
 
 // Random samples for the case, the PNG that stores them and the picture expected from it.
 struct PngFixture {
-    TPngWriteSpec spec;
+    TPngWriteSpec layout;
     TRgbaImage expected; // alpha composited over Background
     TRgbaImage stored;   // the colour samples alone
 };
@@ -50,11 +50,11 @@ PngFixture MakeFixture(const PngCase& c, int width = 13, int height = 9)
 {
     std::mt19937 random(static_cast<unsigned>(c.colorType * 100 + c.depth));
     PngFixture f;
-    f.spec.Width = width;
-    f.spec.Height = height;
-    f.spec.ColorType = c.colorType;
-    f.spec.BitDepth = c.depth;
-    f.spec.Interlaced = c.interlaced;
+    f.layout.Width = width;
+    f.layout.Height = height;
+    f.layout.ColorType = c.colorType;
+    f.layout.BitDepth = c.depth;
+    f.layout.Interlaced = c.interlaced;
     f.expected = TRgbaImage(width, height);
     f.stored = TRgbaImage(width, height);
     const int channels = c.colorType == 0 || c.colorType == 3 ? 1
@@ -62,17 +62,17 @@ PngFixture MakeFixture(const PngCase& c, int width = 13, int height = 9)
                          : c.colorType == 2                   ? 3
                                                               : 4;
     const unsigned max = (1u << c.depth) - 1;
-    const std::size_t rowBytes = PngRowBytes(f.spec);
-    f.spec.Rows.assign(rowBytes * height, 0);
+    const std::size_t rowBytes = PngRowBytes(f.layout);
+    f.layout.Rows.assign(rowBytes * height, 0);
 
     const int paletteSize = c.colorType == 3 ? std::min(256, 1 << c.depth) : 0;
     for (int i = 0; i < paletteSize; ++i)
-        f.spec.Palette.push_back({static_cast<std::uint8_t>(random()),
+        f.layout.Palette.push_back({static_cast<std::uint8_t>(random()),
                                   static_cast<std::uint8_t>(random()),
                                   static_cast<std::uint8_t>(random())});
     if (c.trns && c.colorType == 3) {
         for (int i = 0; i < paletteSize / 2 + 1; ++i) // entries beyond tRNS are opaque
-            f.spec.Transparency.push_back(static_cast<std::uint8_t>(random()));
+            f.layout.Transparency.push_back(static_cast<std::uint8_t>(random()));
     }
     // The transparent value of grey / RGB images: the first pixel's samples.
     std::vector<unsigned> key;
@@ -94,10 +94,10 @@ PngFixture MakeFixture(const PngCase& c, int width = 13, int height = 9)
 
             std::uint8_t r, g, b, a = 255;
             if (c.colorType == 3) {
-                const auto& p = f.spec.Palette[s[0] % paletteSize];
+                const auto& p = f.layout.Palette[s[0] % paletteSize];
                 r = p[0], g = p[1], b = p[2];
-                if (s[0] < f.spec.Transparency.size())
-                    a = f.spec.Transparency[s[0]];
+                if (s[0] < f.layout.Transparency.size())
+                    a = f.layout.Transparency[s[0]];
             } else if (c.colorType == 0 || c.colorType == 4) {
                 r = g = b = To8(s[0], c.depth);
                 if (c.colorType == 4)
@@ -115,12 +115,12 @@ PngFixture MakeFixture(const PngCase& c, int width = 13, int height = 9)
                                    CompositeOver(b, a, Background.B), 255};
         }
         std::copy(row.begin(), row.end(),
-                  f.spec.Rows.begin() + static_cast<std::ptrdiff_t>(rowBytes) * y);
+                  f.layout.Rows.begin() + static_cast<std::ptrdiff_t>(rowBytes) * y);
     }
     if (c.trns && c.colorType != 3) {
         for (const unsigned v : key)
-            f.spec.Transparency.insert(
-                f.spec.Transparency.end(),
+            f.layout.Transparency.insert(
+                f.layout.Transparency.end(),
                 {static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)});
     }
     return f;
@@ -131,7 +131,7 @@ class PngLayoutTest : public testing::TestWithParam<PngCase> {};
 TEST_P(PngLayoutTest, DecodesAsStored)
 {
     const PngFixture f = MakeFixture(GetParam());
-    const TBytes bytes = EncodePng(f.spec);
+    const TBytes bytes = EncodePng(f.layout);
     EXPECT_TRUE(SamePixels(Decode(LoadPng, bytes, Strict(), Background), f.expected));
     TPGLoadOptions dropAlpha = Strict();
     dropAlpha.DropAlpha = true;
@@ -156,13 +156,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Png, GammaIsNotCorrectedUnlessAsked)
 {
-    TPngWriteSpec spec;
-    spec.Width = 2;
-    spec.Height = 1;
-    spec.ColorType = 0;
-    spec.Rows = {128, 64};
-    spec.Gamma = 1.0; // linear samples: a display correction would brighten them
-    const TBytes bytes = EncodePng(spec);
+    TPngWriteSpec layout;
+    layout.Width = 2;
+    layout.Height = 1;
+    layout.ColorType = 0;
+    layout.Rows = {128, 64};
+    layout.Gamma = 1.0; // linear samples: a display correction would brighten them
+    const TBytes bytes = EncodePng(layout);
     const TPGPicture plain = Decode(LoadPng, bytes);
     EXPECT_EQ(PixelAt(plain, 0, 0), (TPGColor{128, 128, 128}));
     EXPECT_EQ(PixelAt(plain, 1, 0), (TPGColor{64, 64, 64}));
@@ -175,20 +175,20 @@ TEST(Png, GammaIsNotCorrectedUnlessAsked)
 TPngWriteSpec NoiseRgb(int width, int height, bool interlaced = false)
 {
     std::mt19937 random(7);
-    TPngWriteSpec spec;
-    spec.Width = width;
-    spec.Height = height;
-    spec.Interlaced = interlaced;
-    spec.Rows.resize(static_cast<std::size_t>(width) * height * 3);
-    for (auto& v : spec.Rows)
+    TPngWriteSpec layout;
+    layout.Width = width;
+    layout.Height = height;
+    layout.Interlaced = interlaced;
+    layout.Rows.resize(static_cast<std::size_t>(width) * height * 3);
+    for (auto& v : layout.Rows)
         v = static_cast<std::uint8_t>(random());
-    return spec;
+    return layout;
 }
 
 TEST(Png, CutOffFileKeepsItsRowsWhenWarningsAreIgnored)
 {
-    const TPngWriteSpec spec = NoiseRgb(64, 64);
-    const TBytes whole = EncodePng(spec);
+    const TPngWriteSpec layout = NoiseRgb(64, 64);
+    const TBytes whole = EncodePng(layout);
     const TPGPicture full = Decode(LoadPng, whole);
     const TBytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2));
 
@@ -255,9 +255,9 @@ TEST(Png, HeaderInfo)
 {
     PngCase c{"", 6, 16, true, false};
     PngFixture f = MakeFixture(c, 300, 200);
-    f.spec.Gamma = 0.45455;
-    f.spec.Texts = {{"Title", "a"}, {"Author", "b"}};
-    const TPGHeaderInfo info = PngInfo(EncodePng(f.spec));
+    f.layout.Gamma = 0.45455;
+    f.layout.Texts = {{"Title", "a"}, {"Author", "b"}};
+    const TPGHeaderInfo info = PngInfo(EncodePng(f.layout));
     EXPECT_EQ(info.FormatName, "PNG");
     EXPECT_EQ(info.Description, "RGB with alpha, interlaced");
     EXPECT_EQ(info.Details, "(gAMA, tEXt)");
@@ -268,12 +268,12 @@ TEST(Png, HeaderInfo)
     EXPECT_EQ(info.ImageCount, 1);
 
     const PngFixture palette = MakeFixture({"", 3, 4, false, true});
-    const TPGHeaderInfo paletteInfo = PngInfo(EncodePng(palette.spec));
+    const TPGHeaderInfo paletteInfo = PngInfo(EncodePng(palette.layout));
     EXPECT_EQ(paletteInfo.Description, "Palette");
     EXPECT_EQ(paletteInfo.Details, "(PLTE, tRNS)");
     EXPECT_EQ(paletteInfo.ColorsText, "16");
-    EXPECT_EQ(PngInfo(EncodePng(MakeFixture({"", 0, 16, false, false}).spec)).ColorsText, "64K");
-    EXPECT_EQ(PngInfo(EncodePng(MakeFixture({"", 0, 8, false, false}).spec)).Details, "");
+    EXPECT_EQ(PngInfo(EncodePng(MakeFixture({"", 0, 16, false, false}).layout)).ColorsText, "64K");
+    EXPECT_EQ(PngInfo(EncodePng(MakeFixture({"", 0, 8, false, false}).layout)).Details, "");
 }
 
 } // namespace

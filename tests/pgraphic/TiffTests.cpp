@@ -13,12 +13,12 @@ namespace {
 
 constexpr TPGColor Background{10, 200, 90};
 
-// Writes the spec to a temporary file and returns the file's bytes.
-TBytes EncodeTiff(const TTiffWriteSpec& spec)
+// Writes the layout to a temporary file and returns the file's bytes.
+TBytes EncodeTiff(const TTiffWriteSpec& layout)
 {
     const auto path = std::filesystem::temp_directory_path() /
                       ("swatchery-tiff-" + std::to_string(std::random_device()()) + ".tif");
-    WriteTiff(path.string(), spec);
+    WriteTiff(path.string(), layout);
     TBytes bytes = ReadWholeFile(path.string());
     std::filesystem::remove(path);
     return bytes;
@@ -32,7 +32,7 @@ struct TiffCase {
 
 // Random samples for the case and the colours they stand for.
 struct TiffFixture {
-    TTiffWriteSpec spec;
+    TTiffWriteSpec layout;
     TRgbaImage expected; // alpha composited over Background
     TRgbaImage stored;   // the colour samples alone
 };
@@ -41,7 +41,7 @@ TiffFixture MakeFixture(const TiffCase& c, int width = 40, int height = 35)
 {
     std::mt19937 random(static_cast<unsigned>(c.photometric * 1000 + c.bits * 10 + c.samples));
     TiffFixture f;
-    TTiffWriteSpec& s = f.spec;
+    TTiffWriteSpec& s = f.layout;
     s.Width = width;
     s.Height = height;
     s.Photometric = c.photometric;
@@ -126,7 +126,7 @@ TEST_P(TiffLayoutTest, DecodesAsStored)
 {
     const TiffCase& c = GetParam();
     const TiffFixture f = MakeFixture(c);
-    const TPGPicture picture = Decode(LoadTiff, EncodeTiff(f.spec), Strict(), Background);
+    const TPGPicture picture = Decode(LoadTiff, EncodeTiff(f.layout), Strict(), Background);
     // libtiff goes through 8-bit samples (16-bit ones truncated, CMYK and alpha by its own
     // rounding); JPEG is lossy.
     const int tolerance = c.compression == 7                                ? 12
@@ -137,7 +137,7 @@ TEST_P(TiffLayoutTest, DecodesAsStored)
         TPGLoadOptions dropAlpha = Strict();
         dropAlpha.DropAlpha = true;
         EXPECT_EQ(
-            WorstDifference(Decode(LoadTiff, EncodeTiff(f.spec), dropAlpha, Background), f.stored),
+            WorstDifference(Decode(LoadTiff, EncodeTiff(f.layout), dropAlpha, Background), f.stored),
             0);
     }
 }
@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Tiff, CutOffFileKeepsItsRowsWhenWarningsAreIgnored)
 {
     const TiffFixture f = MakeFixture({"", 2, 3, 8, 1, 0, false}, 40, 64); // 16-row strips
-    const TBytes whole = EncodeTiff(f.spec);
+    const TBytes whole = EncodeTiff(f.layout);
     const TPGPicture full = Decode(LoadTiff, whole);
     // libtiff writes the directory after the strips, so a file cut short loses its directory.
     // A file whose directory survived but whose last strips did not is made by pointing the
@@ -191,7 +191,7 @@ TEST(Tiff, CutOffFileKeepsItsRowsWhenWarningsAreIgnored)
 
 TEST(Tiff, DamagedFiles)
 {
-    const TBytes good = EncodeTiff(MakeFixture({"", 2, 3, 8, 1, 0, false}, 8, 8).spec);
+    const TBytes good = EncodeTiff(MakeFixture({"", 2, 3, 8, 1, 0, false}, 8, 8).layout);
     TBytes huge = good; // width and height tags set to 100000
     const std::uint32_t ifd = good[4] | good[5] << 8 | good[6] << 16 | good[7] << 24;
     const int entries = good[ifd] | good[ifd + 1] << 8;
@@ -213,8 +213,8 @@ TEST(Tiff, DamagedFiles)
 TEST(Tiff, HeaderInfo)
 {
     TiffFixture f = MakeFixture({"", 3, 1, 8, 5, 0, false}, 30, 20);
-    f.spec.Pages = 3;
-    const TPGHeaderInfo info = TiffInfo(EncodeTiff(f.spec));
+    f.layout.Pages = 3;
+    const TPGHeaderInfo info = TiffInfo(EncodeTiff(f.layout));
     EXPECT_EQ(info.FormatName, "TIFF");
     EXPECT_EQ(info.Description, "Palette");
     EXPECT_EQ(info.Details, "LZW, strips");
@@ -224,7 +224,7 @@ TEST(Tiff, HeaderInfo)
     EXPECT_EQ(info.ColorsText, "256");
     EXPECT_EQ(info.ImageCount, 3);
 
-    const TPGHeaderInfo tiled = TiffInfo(EncodeTiff(MakeFixture({"", 2, 4, 8, 1, 16, true}).spec));
+    const TPGHeaderInfo tiled = TiffInfo(EncodeTiff(MakeFixture({"", 2, 4, 8, 1, 16, true}).layout));
     EXPECT_EQ(tiled.Description, "RGB");
     EXPECT_EQ(tiled.Details, "Uncompressed, tiles");
     EXPECT_EQ(tiled.BitsPerPixel, 32);

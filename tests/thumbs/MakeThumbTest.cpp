@@ -206,13 +206,13 @@ std::vector<std::uint8_t> PhotoSamples(int w, int h)
 TEST(MakeThumb, JpegScaleShortcutMatchesFullDecoding)
 {
     for (const bool progressive : {false, true}) {
-        TJpegWriteSpec spec;
-        spec.Width = 960;
-        spec.Height = 640;
-        spec.Samples = PhotoSamples(spec.Width, spec.Height);
-        spec.Progressive = progressive;
+        TJpegWriteSpec layout;
+        layout.Width = 960;
+        layout.Height = 640;
+        layout.Samples = PhotoSamples(layout.Width, layout.Height);
+        layout.Progressive = progressive;
         TempFolder folder;
-        const std::string path = folder.Write("photo.jpg", EncodeJpeg(spec));
+        const std::string path = folder.Write("photo.jpg", EncodeJpeg(layout));
 
         TPGThumbs thumbs;
         thumbs.SetThumbSize(56, 56);

@@ -43,12 +43,12 @@ public:
 // A PNG of one colour.
 inline std::vector<std::uint8_t> SolidPng(int width, int height, TPGColor c)
 {
-    TPngWriteSpec spec;
-    spec.Width = width;
-    spec.Height = height;
+    TPngWriteSpec layout;
+    layout.Width = width;
+    layout.Height = height;
     for (int i = 0; i < width * height; ++i)
-        spec.Rows.insert(spec.Rows.end(), {c.R, c.G, c.B});
-    return EncodePng(spec);
+        layout.Rows.insert(layout.Rows.end(), {c.R, c.G, c.B});
+    return EncodePng(layout);
 }
 
 // A 24-bit bottom-up Windows bitmap of one colour.

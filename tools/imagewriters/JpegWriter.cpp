@@ -26,7 +26,7 @@ void IgnoreMessage(j_common_ptr, int) {}
 // The libjpeg steps; false when libjpeg reported an error. Only trivially destructible locals
 // live between setjmp and the calls that may jump back.
 bool CompressWithLibjpeg(jpeg_compress_struct& cinfo, JpegErrorJump& err,
-                         const TJpegWriteSpec& spec, std::vector<uint8_t>& inverted,
+                         const TJpegWriteSpec& layout, std::vector<uint8_t>& inverted,
                          unsigned char** buffer, unsigned long* size)
 {
     cinfo.err = jpeg_std_error(&err.pub);
@@ -38,26 +38,26 @@ bool CompressWithLibjpeg(jpeg_compress_struct& cinfo, JpegErrorJump& err,
     }
     jpeg_create_compress(&cinfo);
     jpeg_mem_dest(&cinfo, buffer, size);
-    cinfo.image_width = static_cast<JDIMENSION>(spec.Width);
-    cinfo.image_height = static_cast<JDIMENSION>(spec.Height);
-    cinfo.input_components = spec.Components;
+    cinfo.image_width = static_cast<JDIMENSION>(layout.Width);
+    cinfo.image_height = static_cast<JDIMENSION>(layout.Height);
+    cinfo.input_components = layout.Components;
     cinfo.in_color_space =
-        spec.Components == 1 ? JCS_GRAYSCALE : (spec.Components == 4 ? JCS_CMYK : JCS_RGB);
+        layout.Components == 1 ? JCS_GRAYSCALE : (layout.Components == 4 ? JCS_CMYK : JCS_RGB);
     jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, spec.Quality, TRUE);
-    if (spec.Components == 3) {
-        cinfo.comp_info[0].h_samp_factor = spec.LumaH;
-        cinfo.comp_info[0].v_samp_factor = spec.LumaV;
+    jpeg_set_quality(&cinfo, layout.Quality, TRUE);
+    if (layout.Components == 3) {
+        cinfo.comp_info[0].h_samp_factor = layout.LumaH;
+        cinfo.comp_info[0].v_samp_factor = layout.LumaV;
     }
-    cinfo.write_JFIF_header = spec.WriteJfif ? TRUE : FALSE;
-    cinfo.write_Adobe_marker = spec.AdobeInverted ? TRUE : FALSE;
-    if (spec.Progressive)
+    cinfo.write_JFIF_header = layout.WriteJfif ? TRUE : FALSE;
+    cinfo.write_Adobe_marker = layout.AdobeInverted ? TRUE : FALSE;
+    if (layout.Progressive)
         jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
-    const size_t rowBytes = static_cast<size_t>(spec.Width) * spec.Components;
+    const size_t rowBytes = static_cast<size_t>(layout.Width) * layout.Components;
     while (cinfo.next_scanline < cinfo.image_height) {
-        const uint8_t* source = spec.Samples.data() + rowBytes * cinfo.next_scanline;
-        if (spec.AdobeInverted) {
+        const uint8_t* source = layout.Samples.data() + rowBytes * cinfo.next_scanline;
+        if (layout.AdobeInverted) {
             for (size_t i = 0; i < rowBytes; ++i)
                 inverted[i] = static_cast<uint8_t>(255 - source[i]);
             source = inverted.data();
@@ -72,18 +72,18 @@ bool CompressWithLibjpeg(jpeg_compress_struct& cinfo, JpegErrorJump& err,
 
 } // namespace
 
-std::vector<uint8_t> EncodeJpeg(const TJpegWriteSpec& spec)
+std::vector<uint8_t> EncodeJpeg(const TJpegWriteSpec& layout)
 {
-    if (spec.Width <= 0 || spec.Height <= 0 ||
-        (spec.Components != 1 && spec.Components != 3 && spec.Components != 4) ||
-        spec.Samples.size() < static_cast<size_t>(spec.Width) * spec.Height * spec.Components)
+    if (layout.Width <= 0 || layout.Height <= 0 ||
+        (layout.Components != 1 && layout.Components != 3 && layout.Components != 4) ||
+        layout.Samples.size() < static_cast<size_t>(layout.Width) * layout.Height * layout.Components)
         throw EFileError("JPEG writer: samples do not match the image size");
     jpeg_compress_struct cinfo{};
     JpegErrorJump err{};
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
-    std::vector<uint8_t> inverted(spec.AdobeInverted ? size_t(spec.Width) * spec.Components : 0);
-    const bool ok = CompressWithLibjpeg(cinfo, err, spec, inverted, &buffer, &size);
+    std::vector<uint8_t> inverted(layout.AdobeInverted ? size_t(layout.Width) * layout.Components : 0);
+    const bool ok = CompressWithLibjpeg(cinfo, err, layout, inverted, &buffer, &size);
     std::vector<uint8_t> out;
     if (ok)
         out.assign(buffer, buffer + size);

@@ -21,5 +21,5 @@ struct TJpegWriteSpec {
     bool WriteJfif = true;
 };
 
-// Encodes the image as a JPEG file's bytes. Throws EFileError when libjpeg refuses the spec.
-std::vector<uint8_t> EncodeJpeg(const TJpegWriteSpec& spec);
+// Encodes the image as a JPEG file's bytes. Throws EFileError when libjpeg refuses the layout.
+std::vector<uint8_t> EncodeJpeg(const TJpegWriteSpec& layout);

@@ -36,22 +36,22 @@ struct PngWriteDeleter {
 
 // Runs libpng's writing steps; returns false when libpng reported an error. No object with a
 // destructor is created between setjmp and the calls that may jump back.
-bool WriteWithLibpng(png_structp png, png_infop info, const TPngWriteSpec& spec,
+bool WriteWithLibpng(png_structp png, png_infop info, const TPngWriteSpec& layout,
                      std::vector<uint8_t>& out, const std::vector<png_bytep>& rowPointers,
                      const std::vector<png_color>& palette, const std::vector<png_text>& texts)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
     png_set_write_fn(png, &out, AppendBytes, FlushNothing);
-    png_set_IHDR(png, info, spec.Width, spec.Height, spec.BitDepth, spec.ColorType,
-                 spec.Interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, layout.Width, layout.Height, layout.BitDepth, layout.ColorType,
+                 layout.Interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (!palette.empty())
         png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
-    if (!spec.Transparency.empty()) {
+    if (!layout.Transparency.empty()) {
         // tRNS for grey and RGB images is one 16-bit value per channel, big-endian.
         png_color_16 value{};
-        const auto& t = spec.Transparency;
+        const auto& t = layout.Transparency;
         const auto word = [&](size_t i) {
             return static_cast<png_uint_16>(i + 1 < t.size() ? (t[i] << 8) | t[i + 1] : 0);
         };
@@ -59,13 +59,13 @@ bool WriteWithLibpng(png_structp png, png_infop info, const TPngWriteSpec& spec,
         value.red = word(0);
         value.green = word(2);
         value.blue = word(4);
-        if (spec.ColorType == 3)
+        if (layout.ColorType == 3)
             png_set_tRNS(png, info, t.data(), static_cast<int>(t.size()), nullptr);
         else
             png_set_tRNS(png, info, nullptr, 0, &value);
     }
-    if (spec.Gamma > 0)
-        png_set_gAMA(png, info, spec.Gamma);
+    if (layout.Gamma > 0)
+        png_set_gAMA(png, info, layout.Gamma);
     if (!texts.empty())
         png_set_text(png, info, texts.data(), static_cast<int>(texts.size()));
     png_set_rows(png, info, const_cast<png_bytepp>(rowPointers.data()));
@@ -75,28 +75,28 @@ bool WriteWithLibpng(png_structp png, png_infop info, const TPngWriteSpec& spec,
 
 } // namespace
 
-size_t PngRowBytes(const TPngWriteSpec& spec)
+size_t PngRowBytes(const TPngWriteSpec& layout)
 {
     const int channels =
-        spec.ColorType >= 0 && spec.ColorType <= 6 ? ChannelsOfColorType[spec.ColorType] : 0;
-    return (static_cast<size_t>(spec.Width) * channels * spec.BitDepth + 7) / 8;
+        layout.ColorType >= 0 && layout.ColorType <= 6 ? ChannelsOfColorType[layout.ColorType] : 0;
+    return (static_cast<size_t>(layout.Width) * channels * layout.BitDepth + 7) / 8;
 }
 
-std::vector<uint8_t> EncodePng(const TPngWriteSpec& spec)
+std::vector<uint8_t> EncodePng(const TPngWriteSpec& layout)
 {
-    const size_t rowBytes = PngRowBytes(spec);
-    if (spec.Width <= 0 || spec.Height <= 0 || rowBytes == 0 ||
-        spec.Rows.size() < rowBytes * spec.Height)
+    const size_t rowBytes = PngRowBytes(layout);
+    if (layout.Width <= 0 || layout.Height <= 0 || rowBytes == 0 ||
+        layout.Rows.size() < rowBytes * layout.Height)
         throw EFileError("PNG writer: rows do not match the image size");
 
-    std::vector<png_bytep> rowPointers(spec.Height);
-    for (int y = 0; y < spec.Height; ++y)
-        rowPointers[y] = const_cast<png_bytep>(spec.Rows.data() + rowBytes * y);
+    std::vector<png_bytep> rowPointers(layout.Height);
+    for (int y = 0; y < layout.Height; ++y)
+        rowPointers[y] = const_cast<png_bytep>(layout.Rows.data() + rowBytes * y);
     std::vector<png_color> palette;
-    for (const auto& c : spec.Palette)
+    for (const auto& c : layout.Palette)
         palette.push_back(png_color{c[0], c[1], c[2]});
     std::vector<png_text> texts;
-    for (const auto& [key, text] : spec.Texts) {
+    for (const auto& [key, text] : layout.Texts) {
         png_text t{};
         t.compression = PNG_TEXT_COMPRESSION_NONE;
         t.key = const_cast<char*>(key.c_str());
@@ -112,7 +112,7 @@ std::vector<uint8_t> EncodePng(const TPngWriteSpec& spec)
     if (!guard.info)
         throw EFileError("PNG writer: out of memory");
     std::vector<uint8_t> out;
-    if (!WriteWithLibpng(guard.png, guard.info, spec, out, rowPointers, palette, texts))
+    if (!WriteWithLibpng(guard.png, guard.info, layout, out, rowPointers, palette, texts))
         throw EFileError("PNG writer: libpng refused the image");
     return out;
 }

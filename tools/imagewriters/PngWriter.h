@@ -23,11 +23,11 @@ struct TPngWriteSpec {
     double Gamma = 0;                                       // gAMA when > 0
 };
 
-// Bytes of one packed row for the spec's width, colour type and depth.
-size_t PngRowBytes(const TPngWriteSpec& spec);
+// Bytes of one packed row for the layout's width, colour type and depth.
+size_t PngRowBytes(const TPngWriteSpec& layout);
 
-// Encodes the image as a PNG file's bytes. Throws EFileError when libpng refuses the spec.
-std::vector<uint8_t> EncodePng(const TPngWriteSpec& spec);
+// Encodes the image as a PNG file's bytes. Throws EFileError when libpng refuses the layout.
+std::vector<uint8_t> EncodePng(const TPngWriteSpec& layout);
 
 // Writes bytes to a file; throws EFileError when the file cannot be written.
 void SaveBytes(const std::string& path, const std::vector<uint8_t>& bytes);

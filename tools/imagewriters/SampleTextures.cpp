@@ -224,23 +224,23 @@ std::vector<std::uint8_t> Samples(const TRgbaImage& image, int components)
 
 std::vector<std::uint8_t> AsPng(const TRgbaImage& image, bool grey)
 {
-    TPngWriteSpec spec;
-    spec.Width = image.Width;
-    spec.Height = image.Height;
-    spec.ColorType = grey ? 0 : 2;
-    spec.Rows = Samples(image, grey ? 1 : 3);
-    return EncodePng(spec);
+    TPngWriteSpec layout;
+    layout.Width = image.Width;
+    layout.Height = image.Height;
+    layout.ColorType = grey ? 0 : 2;
+    layout.Rows = Samples(image, grey ? 1 : 3);
+    return EncodePng(layout);
 }
 
 std::vector<std::uint8_t> AsJpeg(const TRgbaImage& image, bool grey)
 {
-    TJpegWriteSpec spec;
-    spec.Width = image.Width;
-    spec.Height = image.Height;
-    spec.Components = grey ? 1 : 3;
-    spec.Samples = Samples(image, spec.Components);
-    spec.Quality = 90;
-    return EncodeJpeg(spec);
+    TJpegWriteSpec layout;
+    layout.Width = image.Width;
+    layout.Height = image.Height;
+    layout.Components = grey ? 1 : 3;
+    layout.Samples = Samples(image, layout.Components);
+    layout.Quality = 90;
+    return EncodeJpeg(layout);
 }
 
 struct SampleFile {
@@ -275,12 +275,12 @@ void WriteSample(const std::filesystem::path& file, const TRgbaImage& image)
     else if (extension == ".ppm")
         SaveBytes(file.string(), EncodePnm(image));
     else {
-        TTiffWriteSpec spec;
-        spec.Width = image.Width;
-        spec.Height = image.Height;
-        spec.Compression = 5; // LZW
-        spec.Rows = Samples(image, 3);
-        WriteTiff(file.string(), spec);
+        TTiffWriteSpec layout;
+        layout.Width = image.Width;
+        layout.Height = image.Height;
+        layout.Compression = 5; // LZW
+        layout.Rows = Samples(image, 3);
+        WriteTiff(file.string(), layout);
     }
 }
 

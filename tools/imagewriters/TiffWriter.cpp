@@ -19,49 +19,49 @@ struct TiffCloser {
     void operator()(TIFF* tif) const { TIFFClose(tif); }
 };
 
-void WriteDirectory(TIFF* tif, const TTiffWriteSpec& spec)
+void WriteDirectory(TIFF* tif, const TTiffWriteSpec& layout)
 {
     const auto fail = [] { throw EFileError("TIFF writer: libtiff refused the image"); };
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(spec.Width));
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(spec.Height));
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, static_cast<uint16_t>(spec.SamplesPerPixel));
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, static_cast<uint16_t>(spec.BitsPerSample));
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, static_cast<uint16_t>(spec.Photometric));
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(layout.Width));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(layout.Height));
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, static_cast<uint16_t>(layout.SamplesPerPixel));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, static_cast<uint16_t>(layout.BitsPerSample));
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, static_cast<uint16_t>(layout.Photometric));
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
-    if (TIFFSetField(tif, TIFFTAG_COMPRESSION, static_cast<uint16_t>(spec.Compression)) != 1)
+    if (TIFFSetField(tif, TIFFTAG_COMPRESSION, static_cast<uint16_t>(layout.Compression)) != 1)
         fail();
-    if (spec.Compression == COMPRESSION_JPEG)
+    if (layout.Compression == COMPRESSION_JPEG)
         TIFFSetField(tif, TIFFTAG_JPEGQUALITY, 90);
-    if (spec.UnassociatedAlpha) {
+    if (layout.UnassociatedAlpha) {
         const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
         TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, extra);
     }
-    if (spec.Photometric == PHOTOMETRIC_PALETTE) {
-        const size_t entries = size_t{1} << spec.BitsPerSample;
-        if (spec.ColorMap.size() < 3 * entries)
+    if (layout.Photometric == PHOTOMETRIC_PALETTE) {
+        const size_t entries = size_t{1} << layout.BitsPerSample;
+        if (layout.ColorMap.size() < 3 * entries)
             fail();
-        TIFFSetField(tif, TIFFTAG_COLORMAP, spec.ColorMap.data(), spec.ColorMap.data() + entries,
-                     spec.ColorMap.data() + 2 * entries);
+        TIFFSetField(tif, TIFFTAG_COLORMAP, layout.ColorMap.data(), layout.ColorMap.data() + entries,
+                     layout.ColorMap.data() + 2 * entries);
     }
-    const size_t rowBytes = TiffRowBytes(spec);
-    if (spec.TileSize > 0) {
-        TIFFSetField(tif, TIFFTAG_TILEWIDTH, static_cast<uint32_t>(spec.TileSize));
-        TIFFSetField(tif, TIFFTAG_TILELENGTH, static_cast<uint32_t>(spec.TileSize));
+    const size_t rowBytes = TiffRowBytes(layout);
+    if (layout.TileSize > 0) {
+        TIFFSetField(tif, TIFFTAG_TILEWIDTH, static_cast<uint32_t>(layout.TileSize));
+        TIFFSetField(tif, TIFFTAG_TILELENGTH, static_cast<uint32_t>(layout.TileSize));
         const size_t tileRow =
-            (static_cast<size_t>(spec.TileSize) * spec.SamplesPerPixel * spec.BitsPerSample + 7) /
+            (static_cast<size_t>(layout.TileSize) * layout.SamplesPerPixel * layout.BitsPerSample + 7) /
             8;
-        std::vector<uint8_t> tile(tileRow * spec.TileSize);
+        std::vector<uint8_t> tile(tileRow * layout.TileSize);
         const size_t bytesPerPixel =
-            static_cast<size_t>(spec.SamplesPerPixel * spec.BitsPerSample) / 8;
+            static_cast<size_t>(layout.SamplesPerPixel * layout.BitsPerSample) / 8;
         if (bytesPerPixel == 0)
             fail(); // tiles are written for whole-byte pixels only
-        for (int ty = 0; ty < spec.Height; ty += spec.TileSize) {
-            for (int tx = 0; tx < spec.Width; tx += spec.TileSize) {
+        for (int ty = 0; ty < layout.Height; ty += layout.TileSize) {
+            for (int tx = 0; tx < layout.Width; tx += layout.TileSize) {
                 std::fill(tile.begin(), tile.end(), 0);
-                const int w = std::min(spec.TileSize, spec.Width - tx);
-                for (int y = 0; y < spec.TileSize && ty + y < spec.Height; ++y)
-                    std::copy_n(spec.Rows.data() + rowBytes * (ty + y) + tx * bytesPerPixel,
+                const int w = std::min(layout.TileSize, layout.Width - tx);
+                for (int y = 0; y < layout.TileSize && ty + y < layout.Height; ++y)
+                    std::copy_n(layout.Rows.data() + rowBytes * (ty + y) + tx * bytesPerPixel,
                                 w * bytesPerPixel, tile.data() + tileRow * y);
                 if (TIFFWriteTile(tif, tile.data(), static_cast<uint32_t>(tx),
                                   static_cast<uint32_t>(ty), 0, 0) < 0)
@@ -69,10 +69,10 @@ void WriteDirectory(TIFF* tif, const TTiffWriteSpec& spec)
             }
         }
     } else {
-        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(spec.RowsPerStrip));
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(layout.RowsPerStrip));
         std::vector<uint8_t> row(rowBytes);
-        for (int y = 0; y < spec.Height; ++y) {
-            std::copy_n(spec.Rows.data() + rowBytes * y, rowBytes, row.data());
+        for (int y = 0; y < layout.Height; ++y) {
+            std::copy_n(layout.Rows.data() + rowBytes * y, rowBytes, row.data());
             if (TIFFWriteScanline(tif, row.data(), static_cast<uint32_t>(y), 0) < 0)
                 fail();
         }
@@ -83,15 +83,15 @@ void WriteDirectory(TIFF* tif, const TTiffWriteSpec& spec)
 
 } // namespace
 
-size_t TiffRowBytes(const TTiffWriteSpec& spec)
+size_t TiffRowBytes(const TTiffWriteSpec& layout)
 {
-    return (static_cast<size_t>(spec.Width) * spec.SamplesPerPixel * spec.BitsPerSample + 7) / 8;
+    return (static_cast<size_t>(layout.Width) * layout.SamplesPerPixel * layout.BitsPerSample + 7) / 8;
 }
 
-void WriteTiff(const std::string& path, const TTiffWriteSpec& spec)
+void WriteTiff(const std::string& path, const TTiffWriteSpec& layout)
 {
-    if (spec.Width <= 0 || spec.Height <= 0 ||
-        spec.Rows.size() < TiffRowBytes(spec) * static_cast<size_t>(spec.Height))
+    if (layout.Width <= 0 || layout.Height <= 0 ||
+        layout.Rows.size() < TiffRowBytes(layout) * static_cast<size_t>(layout.Height))
         throw EFileError("TIFF writer: rows do not match the image size");
     std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> options(TIFFOpenOptionsAlloc(),
                                                                          TIFFOpenOptionsFree);
@@ -100,6 +100,6 @@ void WriteTiff(const std::string& path, const TTiffWriteSpec& spec)
     std::unique_ptr<TIFF, TiffCloser> tif(TIFFOpenExt(path.c_str(), "w", options.get()));
     if (!tif)
         throw EFileError("Cannot write " + path);
-    for (int page = 0; page < std::max(1, spec.Pages); ++page)
-        WriteDirectory(tif.get(), spec);
+    for (int page = 0; page < std::max(1, layout.Pages); ++page)
+        WriteDirectory(tif.get(), layout);
 }

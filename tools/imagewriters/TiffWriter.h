@@ -23,7 +23,7 @@ struct TTiffWriteSpec {
     std::vector<uint16_t> ColorMap; // palette images: 3 * 2^BitsPerSample entries, R then G then B
 };
 
-size_t TiffRowBytes(const TTiffWriteSpec& spec);
+size_t TiffRowBytes(const TTiffWriteSpec& layout);
 
-// Writes the TIFF file. Throws EFileError when libtiff refuses the spec or the file.
-void WriteTiff(const std::string& path, const TTiffWriteSpec& spec);
+// Writes the TIFF file. Throws EFileError when libtiff refuses the layout or the file.
+void WriteTiff(const std::string& path, const TTiffWriteSpec& layout);

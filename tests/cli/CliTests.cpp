@@ -1,4 +1,5 @@
 // The swatchery tool's library commands, run as the program a user or a script runs.
+#include "BmpWriter.h"
 #include "JsonForms.h"
 #include "MlbWriter.h"
 #include "PGraphic.h"
@@ -430,6 +431,62 @@ TEST(JsonForms, Windows1252BecomesUtf8)
     for (const auto& c : cases)
         EXPECT_EQ(Cp1252ToUtf8(c.From), c.To) << c.From;
     EXPECT_EQ(HexBytes(std::vector<std::uint8_t>{0x00, 0xab, 0x7f}), "00ab7f");
+}
+
+// The image commands: decode to PPM, header info as JSON, thumbnails of a folder, and their
+// failures.
+TEST_F(CliTest, ImageCommandsDecodeDescribeAndThumbnail)
+{
+    TRgbaImage image(3, 2, {10, 20, 30, 255});
+    image.At(2, 1) = {200, 100, 50, 255};
+    fs::create_directories(Folder / "images");
+    const std::string bmp = Write("images/tiny.bmp", EncodeBmp(image));
+    std::vector<std::uint8_t> cut = EncodeBmp(image);
+    cut.resize(30);
+    const std::string damaged = Write("damaged.bmp", cut);
+    const std::string ppm = (Folder / "tiny.ppm").string();
+
+    TRun run = Run({"image", "decode", bmp, "-o", ppm});
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    std::string expected = "P6\n3 2\n255\n";
+    for (const TRgba& p : image.Pixels)
+        expected += {static_cast<char>(p[0]), static_cast<char>(p[1]), static_cast<char>(p[2])};
+    EXPECT_EQ(ReadText(ppm), expected);
+    EXPECT_EQ(Run({"image", "decode", bmp}).Out, expected) << "standard output without -o";
+
+    run = Run({"image", "info", bmp});
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    const json info = json::parse(run.Out);
+    EXPECT_EQ(info["ImageWidth"], 3);
+    EXPECT_EQ(info["ImageHeight"], 2);
+    EXPECT_EQ(info["BitsPerPixel"], 24);
+    EXPECT_EQ(info["ColorsText"], "16.7M");
+
+    const std::string sheet = (Folder / "sheet.png").string();
+    run = Run({"image", "thumbs", (Folder / "images").string(), "--size", "32x32", "-o", sheet});
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out.rfind("1 thumbnails in ", 0), 0u) << run.Out;
+    TPGPicture picture;
+    picture.LoadFromFile(sheet);
+    EXPECT_GT(picture.Width(), 32);
+
+    const std::string missing = (Folder / "missing.png").string();
+    const struct {
+        std::vector<std::string> Args;
+        int Status;
+    } failures[] = {
+        {{"image", "decode", damaged}, 1},     {{"image", "decode", missing}, 1},
+        {{"image", "info", missing}, 1},       {{"image", "thumbs", missing}, 1},
+        {{"image", "decode"}, 2},              {{"image", "thumbs", bmp, "--size", "0x"}, 2},
+        {{"image", "frobnicate", bmp}, 2},
+    };
+    for (const auto& c : failures) {
+        SCOPED_TRACE(c.Args[1] + " " + c.Args.back());
+        run = Run(c.Args);
+        EXPECT_EQ(run.Status, c.Status);
+        EXPECT_EQ(run.Out, "");
+        EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n') == 1, c.Status == 1) << run.Err;
+    }
 }
 
 } // namespace

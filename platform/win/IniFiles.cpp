@@ -17,9 +17,11 @@ namespace {
 const std::string_view DefaultLineEnd = "\r\n";
 const std::string_view Utf8Bom = "\xEF\xBB\xBF";
 
+// A carriage return counts as blank: a file's last line may end in a lone one, and it must not
+// become part of the value (the line reads the same once a later write ends it properly).
 bool IsBlank(char c)
 {
-    return c == ' ' || c == '\t';
+    return c == ' ' || c == '\t' || c == '\r';
 }
 
 std::string_view Trim(std::string_view s)

@@ -166,6 +166,16 @@ TEST_F(IniFileTest, NewLinesFollowTheFilesLineEnds)
     EXPECT_EQ(FileBytes(), "[A]\nx=1\ny=2\n");
 }
 
+TEST_F(IniFileTest, ALoneCarriageReturnAtTheEndIsNoPartOfTheValue)
+{
+    WriteFile("[A]\nx=1\r"); // found by fuzzing: the value read "1\r" until a write ended the line
+    TIniFile ini(Path);
+    EXPECT_EQ(ini.ReadString("A", "x", ""), "1");
+    ASSERT_TRUE(ini.WriteString("A", "y", "2"));
+    EXPECT_EQ(ini.ReadString("A", "x", ""), "1");
+    EXPECT_EQ(ini.ReadString("A", "y", ""), "2");
+}
+
 TEST_F(IniFileTest, ValuesRoundTripExactly)
 {
     TIniFile ini(Path);

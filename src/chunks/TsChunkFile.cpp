@@ -14,6 +14,7 @@
 // Positions are 64-bit; numbers are assembled from their little-endian bytes.
 #include "TsChunkFile.h"
 
+#include "ByteOrder.h"
 #include "SysUtils.h"
 
 #include <algorithm>
@@ -22,27 +23,6 @@
 #include <cstring>
 #include <sys/stat.h>
 #include <utility>
-
-namespace {
-
-std::uint16_t LittleWord(const std::uint8_t* p)
-{
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-
-std::uint32_t LittleUInt32(const std::uint8_t* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-void PutLittle(std::uint8_t* p, std::uint32_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        p[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-} // namespace
 
 std::string_view TTsChunkHeader::TagText() const
 {
@@ -54,22 +34,22 @@ TTsChunkHeader TTsChunkHeader::FromBytes(const std::uint8_t (&bytes)[ChunkHeader
 {
     TTsChunkHeader h;
     std::memcpy(h.Tag.data(), bytes, 4);
-    h.HeaderWord = LittleWord(bytes + 4);
-    h.Version = LittleWord(bytes + 6);
-    h.Id = LittleUInt32(bytes + 8);
-    h.ParentId = LittleUInt32(bytes + 12);
-    h.DataSize = static_cast<std::int32_t>(LittleUInt32(bytes + 16));
+    h.HeaderWord = GetU16LE(bytes + 4);
+    h.Version = GetU16LE(bytes + 6);
+    h.Id = GetU32LE(bytes + 8);
+    h.ParentId = GetU32LE(bytes + 12);
+    h.DataSize = static_cast<std::int32_t>(GetU32LE(bytes + 16));
     return h;
 }
 
 void TTsChunkHeader::ToBytes(std::uint8_t (&bytes)[ChunkHeaderSize]) const
 {
     std::memcpy(bytes, Tag.data(), 4);
-    PutLittle(bytes + 4, HeaderWord, 2);
-    PutLittle(bytes + 6, Version, 2);
-    PutLittle(bytes + 8, Id, 4);
-    PutLittle(bytes + 12, ParentId, 4);
-    PutLittle(bytes + 16, static_cast<std::uint32_t>(DataSize), 4);
+    PutU16LE(bytes + 4, HeaderWord);
+    PutU16LE(bytes + 6, Version);
+    PutU32LE(bytes + 8, Id);
+    PutU32LE(bytes + 12, ParentId);
+    PutU32LE(bytes + 16, static_cast<std::uint32_t>(DataSize));
 }
 
 TTsChunkFile::TTsChunkFile(std::string fileName) : FileName_(std::move(fileName)) {}
@@ -177,14 +157,14 @@ std::uint16_t TTsChunkFile::ReadWord()
 {
     std::uint8_t b[2];
     ReadBytes(b, 2);
-    return LittleWord(b);
+    return GetU16LE(b);
 }
 
 std::uint32_t TTsChunkFile::ReadUInt32()
 {
     std::uint8_t b[4];
     ReadBytes(b, 4);
-    return LittleUInt32(b);
+    return GetU32LE(b);
 }
 
 std::int32_t TTsChunkFile::ReadInt32()

@@ -7,6 +7,7 @@
 // index needs updating only for the node just added.
 #include "TsChunks.h"
 
+#include "ByteOrder.h"
 #include "TsMatChunks.h"
 
 #include <algorithm>
@@ -281,13 +282,7 @@ TCImg TCImg::ReadSwatch(TTsChunkFile& reader)
     TCImg image;
     std::array<std::uint8_t, 8> size{}; // bytes not read stay zero
     reader.ReadSome(size.data(), size.size());
-    const auto u32 = [&](int at) {
-        return static_cast<std::uint32_t>(size[at]) |
-               static_cast<std::uint32_t>(size[at + 1]) << 8 |
-               static_cast<std::uint32_t>(size[at + 2]) << 16 |
-               static_cast<std::uint32_t>(size[at + 3]) << 24;
-    };
-    const std::uint32_t width = u32(0), height = u32(4);
+    const std::uint32_t width = GetU32LE(&size[0]), height = GetU32LE(&size[4]);
     const auto inRange = [](std::uint32_t side) { return side >= 1 && side <= MaxSwatchSide; };
     if (!inRange(width) || !inRange(height)) {
         // Skip the pixels; a size reaching past the end of the file ends the walk there.

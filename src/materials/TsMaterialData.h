@@ -2,8 +2,9 @@
 // TShadersData with the four shader slots, each a TShaderData holding plain parameters or layers.
 #pragma once
 
+#include "ByteOrder.h"
+
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -23,15 +24,12 @@ public:
     constexpr TFloatLE(float value) { *this = value; }
     constexpr TFloatLE& operator=(float value)
     {
-        const auto bits = std::bit_cast<std::uint32_t>(value);
-        for (int i = 0; i < 4; ++i)
-            Bytes[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+        PutFloatLE(Bytes, value);
         return *this;
     }
     constexpr operator float() const
     {
-        return std::bit_cast<float>(std::uint32_t{Bytes[0]} | std::uint32_t{Bytes[1]} << 8 |
-                                    std::uint32_t{Bytes[2]} << 16 | std::uint32_t{Bytes[3]} << 24);
+        return GetFloatLE(Bytes);
     }
 
 private:

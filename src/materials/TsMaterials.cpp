@@ -1,6 +1,6 @@
 #include "TsMaterials.h"
 
-#include "TsByteOrder.h"
+#include "ByteOrder.h"
 #include "TsTextureFolders.h"
 
 #include <algorithm>

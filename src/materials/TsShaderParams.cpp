@@ -1,7 +1,7 @@
 #include "TsShaderParams.h"
 
 #include "SysUtils.h"
-#include "TsByteOrder.h"
+#include "ByteOrder.h"
 #include "TsTextureFolders.h"
 
 #include <algorithm>

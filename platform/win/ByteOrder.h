@@ -5,35 +5,35 @@
 #include <bit>
 #include <cstdint>
 
-inline void PutU16LE(std::uint8_t* p, std::uint16_t value)
+constexpr void PutU16LE(std::uint8_t* p, std::uint16_t value)
 {
     p[0] = static_cast<std::uint8_t>(value);
     p[1] = static_cast<std::uint8_t>(value >> 8);
 }
 
-inline void PutU32LE(std::uint8_t* p, std::uint32_t value)
+constexpr void PutU32LE(std::uint8_t* p, std::uint32_t value)
 {
     for (int k = 0; k < 4; ++k)
         p[k] = static_cast<std::uint8_t>(value >> (8 * k));
 }
 
-inline void PutFloatLE(std::uint8_t* p, float value)
+constexpr void PutFloatLE(std::uint8_t* p, float value)
 {
     PutU32LE(p, std::bit_cast<std::uint32_t>(value));
 }
 
-inline std::uint16_t GetU16LE(const std::uint8_t* p)
+constexpr std::uint16_t GetU16LE(const std::uint8_t* p)
 {
     return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
 }
 
-inline std::uint32_t GetU32LE(const std::uint8_t* p)
+constexpr std::uint32_t GetU32LE(const std::uint8_t* p)
 {
     return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
            static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
-inline float GetFloatLE(const std::uint8_t* p)
+constexpr float GetFloatLE(const std::uint8_t* p)
 {
     return std::bit_cast<float>(GetU32LE(p));
 }

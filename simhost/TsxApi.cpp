@@ -875,35 +875,38 @@ int32_t tsxParameterValueGetData(tsxPARAMVALUE value, void* dest)
 
 int32_t tsxParameterValueSetData(tsxPARAMVALUE value, const void* src)
 {
-    // The value's type decides how src is read, so the log text is made once the value is known.
-    const ParamValue* known = FindParamValue(value);
-    const std::string text = known ? ValueText(known->Type, src) : (src ? "&" : "NULL");
-    return OnValue<int32_t>("tsxParameterValueSetData", value, {text}, 0,
-                            [&](Model& m, ParamValue& v, bool& ok) {
-                                ok = src != nullptr;
-                                if (!ok)
-                                    return 0;
-                                if (v.Type == tsxPARAM_TEXT) {
-                                    v.Text = static_cast<const char*>(src);
-                                } else if (v.Type == tsxPARAM_SHADERINFO) {
-                                    tsxSHADERINFO handle;
-                                    std::memcpy(&handle, src, sizeof handle);
-                                    const ShaderInfo* source = m.InfoArg(handle);
-                                    ok = source && source->Shader != 0;
-                                    if (!ok)
-                                        return 0;
-                                    // Copy first: the source may lie inside the nested info being
-                                    // replaced.
-                                    std::unique_ptr<ShaderInfo> copy = m.CopyInfo(*source, false);
-                                    if (v.Nested)
-                                        m.Unregister(*v.Nested);
-                                    v.Nested = std::move(copy);
-                                } else {
-                                    const auto* bytes = static_cast<const uint8_t*>(src);
-                                    std::copy(bytes, bytes + v.Data.size(), v.Data.begin());
-                                }
-                                return 1;
-                            });
+    // The value's type decides how src is read, so the log text is made once the value is known;
+    // it is made under the same guard as the call, so nothing thrown leaves this function.
+    return Guarded<int32_t>(0, [&] {
+        const ParamValue* known = FindParamValue(value);
+        const std::string text = known ? ValueText(known->Type, src) : (src ? "&" : "NULL");
+        return OnValue<int32_t>(
+            "tsxParameterValueSetData", value, {text}, 0, [&](Model& m, ParamValue& v, bool& ok) {
+                ok = src != nullptr;
+                if (!ok)
+                    return 0;
+                if (v.Type == tsxPARAM_TEXT) {
+                    v.Text = static_cast<const char*>(src);
+                } else if (v.Type == tsxPARAM_SHADERINFO) {
+                    tsxSHADERINFO handle;
+                    std::memcpy(&handle, src, sizeof handle);
+                    const ShaderInfo* source = m.InfoArg(handle);
+                    ok = source && source->Shader != 0;
+                    if (!ok)
+                        return 0;
+                    // Copy first: the source may lie inside the nested info being
+                    // replaced.
+                    std::unique_ptr<ShaderInfo> copy = m.CopyInfo(*source, false);
+                    if (v.Nested)
+                        m.Unregister(*v.Nested);
+                    v.Nested = std::move(copy);
+                } else {
+                    const auto* bytes = static_cast<const uint8_t*>(src);
+                    std::copy(bytes, bytes + v.Data.size(), v.Data.begin());
+                }
+                return 1;
+            });
+    });
 }
 
 // --- Material shader slots ---

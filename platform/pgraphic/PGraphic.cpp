@@ -1,6 +1,7 @@
 // The picture's storage, clearing and file loading.
 #include "PGraphic.h"
 
+#include "FileUtils.h"
 #include "PGReaders.h"
 #include "SysUtils.h"
 
@@ -66,8 +67,15 @@ void TPGPicture::ClearRows(std::int32_t first, std::int32_t last)
         std::copy_n(row, FRowSize, Row(y));
 }
 
+// No picture within the pixel limit is stored in more bytes than this (16-bit RGBA at the largest
+// size takes 2 GiB); a larger file is refused before anything is read.
+constexpr std::streamoff MaxImageFileBytes = std::streamoff{4} << 30;
+
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path)
 {
+    // Only regular files: opening a named pipe would wait for a writer.
+    if (!FileExists(path))
+        throw EFileError("Cannot open file \"" + path + "\"");
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw EFileError("Cannot open file \"" + path + "\"");
@@ -76,6 +84,8 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path)
     in.seekg(0, std::ios::beg);
     if (size < 0 || !in)
         throw EFileError("Cannot read file \"" + path + "\"");
+    if (size > MaxImageFileBytes)
+        throw EFileError("File too large \"" + path + "\"");
     std::vector<std::uint8_t> data(static_cast<std::size_t>(size));
     if (!in.read(reinterpret_cast<char*>(data.data()), size))
         throw EFileError("Cannot read file \"" + path + "\"");

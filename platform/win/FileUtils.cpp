@@ -30,7 +30,7 @@ bool StatPath(const std::string& path, struct stat& info)
 bool FileExists(const std::string& path)
 {
     struct stat info {};
-    return StatPath(path, info) && !S_ISDIR(info.st_mode);
+    return StatPath(path, info) && S_ISREG(info.st_mode); // pipes and devices are no files here
 }
 
 bool DirectoryExists(const std::string& path)

@@ -39,10 +39,12 @@ QImage DecodeDib8(const std::uint8_t* bytes, std::size_t size)
     std::uint32_t colours = Le(bytes + 32, 4);
     if (colours == 0)
         colours = 256;
-    const int rows = height < 0 ? -height : height;
-    if (bits != 8 || compression != 0 || width <= 0 || width > MaxPictureSide || rows <= 0 ||
-        rows > MaxPictureSide || colours > 256)
+    // In 64 bits: the negative of the lowest 32-bit height does not fit in 32.
+    const std::int64_t rowCount = height < 0 ? -std::int64_t{height} : height;
+    if (bits != 8 || compression != 0 || width <= 0 || width > MaxPictureSide || rowCount <= 0 ||
+        rowCount > MaxPictureSide || colours > 256)
         return {};
+    const int rows = static_cast<int>(rowCount);
     const std::size_t rowSize = (static_cast<std::size_t>(width) * 8 + 31) / 32 * 4;
     const std::size_t paletteAt = headerSize;
     const std::size_t pixelsAt = paletteAt + 4 * std::size_t{colours};

@@ -56,6 +56,9 @@ TTsChunkFile::TTsChunkFile(std::string fileName) : FileName_(std::move(fileName)
 
 void TTsChunkFile::Open()
 {
+    // Checked before opening too: opening a named pipe for reading would wait for a writer.
+    if (struct stat info{}; stat(FileName_.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+        throw EFileError(FileName_ + ": cannot open: not a regular file");
     Stream.reset(std::fopen(FileName_.c_str(), "rb"));
     if (!Stream)
         throw EFileError(FileName_ + ": cannot open: " + std::strerror(errno));

@@ -9,6 +9,9 @@
 
 namespace {
 
+// The smallest parameter record: an empty counted name (2), the type (4) and one value byte.
+constexpr std::int64_t MinParamRecordSize = 7;
+
 void ReadEnvironment(TTsChunkFile& reader, TMaterialData& m)
 {
     m.Environment.Flags = reader.ReadByte();
@@ -144,9 +147,12 @@ void ReadShaderHeader(TTsChunkFile& reader, TShaderData& record, bool layerShade
 
 void ReadParams(TTsChunkFile& reader, TShaderData& record)
 {
-    // Every record takes at least 7 bytes, so a huge count ends at the end of the file with a
-    // read error; the list grows only with records actually read.
+    // Every record takes at least MinParamRecordSize bytes, so a count the
+    // rest of the file cannot hold would end in a read error anyway: fail at once, before a
+    // hostile count has filled memory with records read from the remaining bytes.
     TShaderParams& params = record.Params.emplace<TShaderParams>();
+    if (record.Count > (reader.Size() - reader.Position()) / MinParamRecordSize)
+        throw EReadError(reader.FileName() + ": parameter count beyond the end of the file");
     for (std::int32_t i = 0; i < record.Count; ++i)
         params.push_back(ReadParam(reader));
 }

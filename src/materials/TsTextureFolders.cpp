@@ -2,6 +2,7 @@
 
 #include "FileUtils.h"
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 
@@ -58,15 +59,11 @@ bool FindTextureDirLine(const std::string& text, std::string& line)
 std::vector<std::string> SplitFolders(const std::string& line)
 {
     std::vector<std::string> folders;
-    std::string rest = line.size() > TextureDirKey.size() + 1
-                           ? line.substr(TextureDirKey.size() + 1)
-                           : std::string();
-    size_t semicolon;
-    while ((semicolon = rest.find(';')) != std::string::npos) {
-        folders.push_back(rest.substr(0, semicolon));
-        rest.erase(0, semicolon + 1);
-    }
-    folders.push_back(rest);
+    std::size_t start = std::min(line.size(), TextureDirKey.size() + 1);
+    for (std::size_t semicolon; (semicolon = line.find(';', start)) != std::string::npos;
+         start = semicolon + 1)
+        folders.push_back(line.substr(start, semicolon - start));
+    folders.push_back(line.substr(start));
     return folders;
 }
 

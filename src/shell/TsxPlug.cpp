@@ -109,6 +109,7 @@ TTsxFormBase::TTsxFormBase() : TForm(nullptr)
         if (QWindow* own = windowHandle())
             own->setTransientParent(view->window()->windowHandle());
     }
+    std::erase_if(FloatingForms(), [](const QPointer<TTsxFormBase>& form) { return !form; });
     FloatingForms().emplace_back(this);
 }
 
@@ -175,6 +176,8 @@ std::int32_t tsxOnLeftClick()
     return Firewall(
         "tsxOnLeftClick",
         [] {
+            if (!QApplication::instance())
+                return std::int32_t{0}; // no toolkit running: a window cannot be built
             if (!TsxMainForm)
                 new TTsxMainForm; // sets TsxMainForm; the module owns it
             return TsxMainForm->ShowTool();

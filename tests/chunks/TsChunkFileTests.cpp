@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstring>
 #include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -295,6 +296,10 @@ TEST(TTsChunkFile, OpenFailures)
     TempFolder folder;
     EXPECT_THROW(TTsChunkFile((folder.Path / "missing.mlb").string()).Open(), EFileError);
     EXPECT_THROW(TTsChunkFile(folder.Path.string()).Open(), EFileError);
+    // A named pipe is refused without being opened (reading it would wait for a writer).
+    const std::string pipe = (folder.Path / "pipe.mlb").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_THROW(TTsChunkFile(pipe).Open(), EFileError);
 
     const std::vector<std::uint8_t> header31(31, 7);
     EXPECT_THROW(TTsChunkFile(folder.Write("short.mlb", header31)).Open(), EReadError);

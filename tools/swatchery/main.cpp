@@ -9,16 +9,15 @@
 
 namespace {
 
-const char* const UsageText =
-    "usage: swatchery lib chunks FILE\n"
-    "       swatchery lib list FILE\n"
-    "       swatchery lib dump FILE\n"
-    "       swatchery lib sheet FILE -o OUT.png\n"
-    "       swatchery lib make-sample DIR\n"
-    "       swatchery image decode FILE [-o OUT]\n"
-    "       swatchery image info FILE\n"
-    "       swatchery image thumbs PATH... [--size WxH] [-o SHEET.png]\n"
-    "       swatchery image make-sample DIR\n";
+const char* const UsageText = "usage: swatchery lib chunks FILE\n"
+                              "       swatchery lib list FILE\n"
+                              "       swatchery lib dump FILE\n"
+                              "       swatchery lib sheet FILE -o OUT.png\n"
+                              "       swatchery lib make-sample DIR\n"
+                              "       swatchery image decode FILE [-o OUT]\n"
+                              "       swatchery image info FILE\n"
+                              "       swatchery image thumbs PATH... [--size WxH] [-o SHEET.png]\n"
+                              "       swatchery image make-sample DIR\n";
 
 struct CommandGroup {
     std::string_view name;
@@ -43,16 +42,17 @@ int main(int argc, char** argv)
     if (argc < 2)
         return UsageError();
     const std::string_view group = argv[1];
-    const CommandArgs args(argv + 2, argv + argc);
     for (const CommandGroup& g : Groups) {
         if (g.name != group)
             continue;
         try {
-            return g.run(args);
+            return g.run(CommandArgs(argv + 2, argv + argc));
         } catch (const std::exception& e) {
             std::fprintf(stderr, "swatchery: %s\n", e.what());
-            return ExitFailure;
+        } catch (...) {
+            std::fputs("swatchery: unexpected failure\n", stderr);
         }
+        return ExitFailure;
     }
     return UsageError();
 }

@@ -9,33 +9,6 @@
 
 namespace SimHost {
 
-// --- Byte helpers ---
-
-float GetFloatLE(const uint8_t* p)
-{
-    const uint32_t bits =
-        uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-    return std::bit_cast<float>(bits);
-}
-
-void PutFloatLE(uint8_t* p, float value)
-{
-    const uint32_t bits = std::bit_cast<uint32_t>(value);
-    for (int k = 0; k < 4; ++k)
-        p[k] = static_cast<uint8_t>(bits >> (8 * k));
-}
-
-uint16_t GetU16LE(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-
-void PutU16LE(uint8_t* p, uint16_t value)
-{
-    p[0] = static_cast<uint8_t>(value);
-    p[1] = static_cast<uint8_t>(value >> 8);
-}
-
 size_t ValueWidth(int32_t type)
 {
     // Index: host value type 0 to 13.

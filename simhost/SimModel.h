@@ -1,6 +1,7 @@
 // The simulated host's state, shared by the control API and the C API. Private to libtsxapi.
 #pragma once
 
+#include "ByteOrder.h" // little-endian helpers for the host's byte records
 #include "SimHost.h"
 
 #include <map>
@@ -87,11 +88,5 @@ Model& State();
 // Catalogue loading (SimCatalogue.cpp).
 std::vector<Shader> ParseCatalogue(const std::string& json); // throws std::runtime_error
 std::vector<Shader> DefaultCatalogue(std::string& source);
-
-// Little-endian helpers for the host's byte records.
-float GetFloatLE(const uint8_t* p);
-void PutFloatLE(uint8_t* p, float value);
-uint16_t GetU16LE(const uint8_t* p);
-void PutU16LE(uint8_t* p, uint16_t value);
 
 } // namespace SimHost

@@ -318,10 +318,8 @@ void ClearLoading(TForm* form)
 
 std::string StripTrailingBackslash(const std::string& path)
 {
-    // A lone separator is the root: without it the path would name nothing.
-    if (path.size() > 1 && (path.back() == '\\' || path.back() == '/'))
-        return path.substr(0, path.size() - 1);
-    return path;
+    // A lone separator is the root and stays: without it the path would name nothing.
+    return ExcludeTrailingPathDelimiter(path);
 }
 
 bool PathExists(const std::string& path)

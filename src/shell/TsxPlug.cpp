@@ -1,5 +1,6 @@
 #include "TsxPlug.h"
 
+#include "ByteOrder.h"
 #include "FileUtils.h"
 #include "Fpu.h"
 #include "TsxApi41.h"
@@ -37,12 +38,6 @@ void PutText(std::uint8_t* field, const std::string& text)
     // Zero-filled: the host sees the text and its terminator, never stale bytes.
     std::memset(field, 0, ExtensionInfo::TextSize);
     std::memcpy(field, text.data(), std::min(text.size(), ExtensionInfo::TextSize - 1));
-}
-
-void PutUInt16(std::uint8_t* at, std::uint16_t value)
-{
-    at[0] = static_cast<std::uint8_t>(value & 0xFF);
-    at[1] = static_cast<std::uint8_t>(value >> 8);
 }
 
 // What the firewall does with a failure it stops: the module shows no messages of its own, so
@@ -85,8 +80,8 @@ void FillExtensionInfo(std::uint8_t* record)
     }
     PutText(record + ExtensionInfo::NameOffset, ExtensionName);
     PutText(record + ExtensionInfo::AuthorOffset, ExtensionAuthor);
-    PutUInt16(record + ExtensionInfo::BitmapIdOffset, ExtensionInfo::BitmapId);
-    PutUInt16(record + ExtensionInfo::FlagOffset, ExtensionInfo::Flag);
+    PutU16LE(record + ExtensionInfo::BitmapIdOffset, ExtensionInfo::BitmapId);
+    PutU16LE(record + ExtensionInfo::FlagOffset, ExtensionInfo::Flag);
 }
 
 QWidget* HostMainView()

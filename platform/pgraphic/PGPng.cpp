@@ -80,12 +80,16 @@ PngIhdr ReadIhdr(TPGCursor& in)
 }
 
 // The names of the chunks other than IHDR, IDAT and IEND, each once, in file order. A damaged or
-// cut-off chunk sequence ends the list.
+// cut-off chunk sequence ends the list. Real files hold a handful of kinds; the list stops at
+// MaxListedChunks, so a file made of many small chunks of different names cannot make the
+// header read slow or its text huge.
+constexpr std::size_t MaxListedChunks = 32;
+
 std::string ListOptionalChunks(TPGCursor& in)
 {
     std::vector<std::string> names;
     try {
-        while (!in.AtEnd()) {
+        while (!in.AtEnd() && names.size() < MaxListedChunks) {
             const std::uint32_t length = in.U32BE();
             const TPGBytes type = in.Bytes(4);
             const std::string name(type.begin(), type.end());

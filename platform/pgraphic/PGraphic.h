@@ -6,7 +6,11 @@
 // memory) and no side longer than MaxPictureSide; with that side limit, row padding adds at most
 // 3 MB, so no picture of any shape takes more than about 808 MB. Every reader checks a file's
 // declared size against these limits, and against the file's length where the layout is
-// uncompressed, before it allocates anything.
+// uncompressed, before it allocates anything. The library decoders may need a working buffer
+// beside the picture (libtiff's RGBA raster, PNG's interlaced rows with alpha, libjpeg's
+// coefficients, capped), so a load can take about twice the picture's memory at its peak. With
+// read warnings ignored, a short compressed file still gets its full-size picture (the rows it
+// does not reach stay background), so its memory follows the declared size, within the limit.
 #pragma once
 
 #include <cstddef>

@@ -43,6 +43,17 @@ inline TPGColor PixelAt(const TPGPicture& picture, int x, int y)
     return {p[2], p[1], p[0]};
 }
 
+// One channel of every pixel, rows top to bottom (for grey pictures any channel will do).
+inline std::vector<int> ChannelLevels(const TPGPicture& picture,
+                                      std::uint8_t TPGColor::*channel = &TPGColor::G)
+{
+    std::vector<int> levels;
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x)
+            levels.push_back(PixelAt(picture, x, y).*channel);
+    return levels;
+}
+
 inline std::string ColourText(TPGColor c)
 {
     return "(" + std::to_string(c.R) + "," + std::to_string(c.G) + "," + std::to_string(c.B) + ")";

@@ -30,15 +30,6 @@ TBytes HandPcx(int width, int height, const TBytes& data, int bytesPerLine = 0)
     return out; // no trailing palette: grey levels
 }
 
-std::vector<int> Greys(const TPGPicture& picture)
-{
-    std::vector<int> levels;
-    for (int y = 0; y < picture.Height(); ++y)
-        for (int x = 0; x < picture.Width(); ++x)
-            levels.push_back(PixelAt(picture, x, y).G);
-    return levels;
-}
-
 } // namespace
 
 TEST(Pcx, EveryLayoutRoundTrips)
@@ -80,15 +71,16 @@ TEST(Pcx, RunsAreOneStreamAcrossScanLines)
          {1, 2, 3, 0xC7, 4, 6}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Greys(Decode(LoadPcx, HandPcx(3, 2, c.Data))), c.Levels) << c.Name;
+        EXPECT_EQ(ChannelLevels(Decode(LoadPcx, HandPcx(3, 2, c.Data))), c.Levels) << c.Name;
     // Padding bytes at the end of each line are part of the stream but not of the picture.
-    EXPECT_EQ(Greys(Decode(LoadPcx, HandPcx(3, 2, {0xC4, 5, 0xC4, 9}, 4))),
+    EXPECT_EQ(ChannelLevels(Decode(LoadPcx, HandPcx(3, 2, {0xC4, 5, 0xC4, 9}, 4))),
               (std::vector<int>{5, 5, 5, 9, 9, 9}));
 }
 
 TEST(Pcx, MissingTrailingPaletteGivesGreys)
 {
-    EXPECT_EQ(Greys(Decode(LoadPcx, HandPcx(2, 1, {0, 0xC1, 200}))), (std::vector<int>{0, 200}));
+    EXPECT_EQ(ChannelLevels(Decode(LoadPcx, HandPcx(2, 1, {0, 0xC1, 200}))),
+              (std::vector<int>{0, 200}));
 }
 
 TEST(Pcx, DamagedFiles)

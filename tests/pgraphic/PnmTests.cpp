@@ -10,15 +10,6 @@ TBytes Text(const std::string& s)
     return TBytes(s.begin(), s.end());
 }
 
-std::vector<int> Greys(const TPGPicture& picture)
-{
-    std::vector<int> levels;
-    for (int y = 0; y < picture.Height(); ++y)
-        for (int x = 0; x < picture.Width(); ++x)
-            levels.push_back(PixelAt(picture, x, y).R);
-    return levels;
-}
-
 // Pixels whose samples survive scaling to maxval and back.
 TRgbaImage ExactImage(int width, int height, unsigned maxVal, bool grey)
 {
@@ -77,7 +68,7 @@ TEST(Pnm, HeaderAndSampleSyntax)
          {10}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Greys(Decode(LoadPnm, Text(c.File))), c.Levels) << c.Name;
+        EXPECT_EQ(ChannelLevels(Decode(LoadPnm, Text(c.File)), &TPGColor::R), c.Levels) << c.Name;
 }
 
 TEST(Pnm, DamagedFiles)
@@ -118,7 +109,9 @@ TEST(Pnm, TruncatedFileKeepsItsRowsWhenWarningsAreIgnored)
         {"text", "P2 2 3 255\n1 2 3 4 5", {1, 2, 3, 4, 9, 9}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Greys(Decode(LoadPnm, Text(c.File), Tolerant(), {9, 9, 9})), c.Levels) << c.Name;
+        EXPECT_EQ(ChannelLevels(Decode(LoadPnm, Text(c.File), Tolerant(), {9, 9, 9}), &TPGColor::R),
+                  c.Levels)
+            << c.Name;
     EXPECT_EQ(DecodeError(LoadPnm, Text("P5 4 1 255\n\x01"), Tolerant()), ErrTruncated); // no row
 }
 

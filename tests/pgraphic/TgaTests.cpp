@@ -53,15 +53,6 @@ TBytes HandTga(int type, int width, int height, const TBytes& data, std::uint8_t
     return out;
 }
 
-std::vector<int> Reds(const TPGPicture& picture)
-{
-    std::vector<int> levels;
-    for (int y = 0; y < picture.Height(); ++y)
-        for (int x = 0; x < picture.Width(); ++x)
-            levels.push_back(PixelAt(picture, x, y).R);
-    return levels;
-}
-
 } // namespace
 
 TEST(Tga, EveryTypeAndDepthRoundTrips)
@@ -138,7 +129,8 @@ TEST(Tga, RlePacketsAreOneStreamAcrossRows)
          {10, 10, 10, 20, 20, 20}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Reds(Decode(LoadTga, HandTga(10, 3, 2, c.Data))), c.Reds) << c.Name;
+        EXPECT_EQ(ChannelLevels(Decode(LoadTga, HandTga(10, 3, 2, c.Data)), &TPGColor::R), c.Reds)
+            << c.Name;
 }
 
 TEST(Tga, DamagedFiles)

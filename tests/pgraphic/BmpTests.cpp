@@ -195,11 +195,7 @@ TEST(Bmp, DamagedFiles)
     jpegInside[30] = 4;
     TBytes badMask = EncodeBmp(PatternImage(2, 2), {.Bits = 16, .Rgb565 = true});
     badMask[54] = 0x0F, badMask[55] = 0xF0; // red mask 0xF00F: not contiguous
-    const struct {
-        const char* Name;
-        TBytes Bytes;
-        std::string Error;
-    } cases[] = {
+    const TDamagedFile cases[] = {
         {"empty", {}, ErrTruncated},
         {"file header only", TBytes(good.begin(), good.begin() + 14), ErrTruncated},
         {"header cut", TBytes(good.begin(), good.begin() + 30), ErrTruncated},
@@ -215,8 +211,7 @@ TEST(Bmp, DamagedFiles)
         {"RLE without end", HandBmp(4, 2, 8, 1, Four, {4, 1, 0, 0}), ErrTruncated},
         {"RLE literal cut", HandBmp(4, 1, 8, 1, Four, {0, 4, 1, 1}), ErrTruncated},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(DecodeError(LoadBmp, c.Bytes), c.Error) << c.Name;
+    ExpectDecodeErrors(LoadBmp, cases);
 }
 
 TEST(Bmp, TruncatedFileKeepsItsRowsWhenWarningsAreIgnored)

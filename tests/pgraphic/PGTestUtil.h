@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -118,4 +119,17 @@ inline std::string DecodeError(TPGLoadFunction load, const TBytes& bytes,
     } catch (const EReadError& e) {
         return e.what();
     }
+}
+
+// One damaged file and the message its strict decoding must fail with.
+struct TDamagedFile {
+    const char* Name;
+    TBytes Bytes;
+    std::string Error;
+};
+
+inline void ExpectDecodeErrors(TPGLoadFunction load, std::span<const TDamagedFile> files)
+{
+    for (const TDamagedFile& f : files)
+        EXPECT_EQ(DecodeError(load, f.Bytes), f.Error) << f.Name;
 }

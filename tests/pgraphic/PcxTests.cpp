@@ -97,11 +97,7 @@ TEST(Pcx, DamagedFiles)
     TBytes huge = good;
     huge[8] = 0xFF, huge[9] = 0xFF, huge[10] = 0xFF, huge[11] = 0xFF, huge[66] = 0xFF,
     huge[67] = 0xFF;
-    const struct {
-        const char* Name;
-        TBytes Bytes;
-        std::string Error;
-    } cases[] = {
+    const TDamagedFile cases[] = {
         {"empty", {}, ErrTruncated},
         {"header cut", TBytes(good.begin(), good.begin() + 100), ErrTruncated},
         {"data cut", TBytes(good.begin(), good.end() - 3), ErrTruncated},
@@ -111,8 +107,7 @@ TEST(Pcx, DamagedFiles)
         {"unsupported planes", twoPlanes, ErrUnsupported},
         {"65536 squared", huge, ErrTooLarge},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(DecodeError(LoadPcx, c.Bytes), c.Error) << c.Name;
+    ExpectDecodeErrors(LoadPcx, cases);
 }
 
 TEST(Pcx, TruncatedFileKeepsItsRowsWhenWarningsAreIgnored)

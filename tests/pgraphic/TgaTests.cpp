@@ -150,11 +150,7 @@ TEST(Tga, DamagedFiles)
     zeroWidth[12] = 0;
     TBytes longId = EncodeTga(PatternImage(2, 2), {});
     longId[0] = 255;
-    const struct {
-        const char* Name;
-        TBytes Bytes;
-        std::string Error;
-    } cases[] = {
+    const TDamagedFile cases[] = {
         {"empty", {}, ErrTruncated},
         {"header cut", TBytes(mapped.begin(), mapped.begin() + 10), ErrTruncated},
         {"map cut", TBytes(mapped.begin(), mapped.begin() + 20), ErrTruncated},
@@ -169,8 +165,7 @@ TEST(Tga, DamagedFiles)
         {"RLE raw packet cut", HandTga(10, 3, 2, {0x05, 1, 2, 3}), ErrTruncated},
         {"RLE 65535 squared in a few bytes", HandTga(10, 255, 255, {0xFF, 1, 2, 3}), ErrTruncated},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(DecodeError(LoadTga, c.Bytes), c.Error) << c.Name;
+    ExpectDecodeErrors(LoadTga, cases);
 }
 
 TEST(Tga, TruncatedFileKeepsItsRowsWhenWarningsAreIgnored)

@@ -1,11 +1,11 @@
 // The table of readers by extension, the checked byte cursor and the size check.
 #include "PGReaders.h"
 
+#include "AsciiText.h"
 #include "PGPixels.h"
 
 #include "SysUtils.h"
 
-#include <algorithm>
 #include <array>
 
 namespace {
@@ -22,16 +22,6 @@ constexpr std::array ReaderTable{
     TPGReader{".TIFF", LoadTiff, TiffInfo},
 };
 
-// ASCII case only: std::toupper follows the process locale, which the host may set.
-char UpperAscii(char c)
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool SameTextAscii(std::string_view a, std::string_view b)
-{
-    return std::ranges::equal(a, b, [](char x, char y) { return UpperAscii(x) == UpperAscii(y); });
-}
 
 } // namespace
 

@@ -1,16 +1,13 @@
 // Folder listing with a file mask.
 #include "FileFind.h"
 
+#include "AsciiText.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
 
 namespace {
-
-char FoldCase(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 // Wildcard match with one backtrack point: linear in practice and never exponential, however
 // many '*' a pattern holds.
@@ -23,7 +20,7 @@ bool MatchesPattern(std::string_view name, std::string_view pattern)
             starPattern = p++;
             starName = n;
         } else if (p < pattern.size() &&
-                   (pattern[p] == '?' || FoldCase(pattern[p]) == FoldCase(name[n]))) {
+                   (pattern[p] == '?' || FoldAscii(pattern[p]) == FoldAscii(name[n]))) {
             ++p;
             ++n;
         } else if (starPattern != std::string_view::npos) {
@@ -55,7 +52,7 @@ bool MatchesFileMask(std::string_view name, std::string_view mask)
 
 bool FileNameLess(std::string_view a, std::string_view b)
 {
-    const auto folded = [](char x, char y) { return FoldCase(x) < FoldCase(y); };
+    const auto folded = [](char x, char y) { return FoldAscii(x) < FoldAscii(y); };
     if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), folded))
         return true;
     if (std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), folded))

@@ -1,5 +1,6 @@
 #include "IniFiles.h"
 
+#include "AsciiText.h"
 #include "SysUtils.h"
 
 #include <atomic>
@@ -31,21 +32,6 @@ std::string_view Trim(std::string_view s)
     while (!s.empty() && IsBlank(s.back()))
         s.remove_suffix(1);
     return s;
-}
-
-char FoldAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameText(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (FoldAscii(a[i]) != FoldAscii(b[i]))
-            return false;
-    return true;
 }
 
 bool HasLineBreakOrNul(std::string_view s)
@@ -147,7 +133,7 @@ public:
     {
         for (std::size_t i = from; i < Count(); ++i) {
             const TParsedLine p = Parsed(i);
-            if (p.Kind == TLineKind::Section && SameText(p.Name, name))
+            if (p.Kind == TLineKind::Section && SameTextAscii(p.Name, name))
                 return i;
         }
         return std::nullopt;
@@ -167,7 +153,7 @@ public:
         const std::size_t end = SectionEnd(header);
         for (std::size_t i = header + 1; i < end; ++i) {
             const TParsedLine p = Parsed(i);
-            if (p.Kind == TLineKind::Key && SameText(p.Name, key))
+            if (p.Kind == TLineKind::Key && SameTextAscii(p.Name, key))
                 return i;
         }
         return std::nullopt;
@@ -457,7 +443,7 @@ std::vector<std::size_t> SectionKeyLines(const TIniDocument& doc, std::string_vi
             continue;
         bool seen = false;
         for (const std::string_view n : names)
-            seen = seen || SameText(n, p.Name);
+            seen = seen || SameTextAscii(n, p.Name);
         if (seen)
             continue;
         // Only whole names: a name cut at the buffer's end would name a key that is not there.

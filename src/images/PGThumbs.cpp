@@ -1,11 +1,11 @@
 // The thumbnail cache.
 #include "PGThumbs.h"
 
+#include "AsciiText.h"
 #include "Bitmap24.h"
 #include "PGReaders.h"
 
 #include <algorithm>
-#include <cctype>
 #include <limits>
 
 namespace {
@@ -16,12 +16,7 @@ constexpr TPGColor ThumbBackground{192, 192, 192};
 bool HasBmpExtension(const std::string& path)
 {
     const std::size_t dot = path.rfind('.');
-    if (dot == std::string::npos || path.size() - dot != 4)
-        return false;
-    std::string extension = path.substr(dot);
-    for (char& c : extension)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return extension == ".bmp";
+    return dot != std::string::npos && SameTextAscii(std::string_view(path).substr(dot), ".bmp");
 }
 
 std::int32_t ClampToInt32(std::int64_t value)

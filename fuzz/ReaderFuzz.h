@@ -1,7 +1,8 @@
 // The body of every image reader's fuzz target: header info, then strict, tolerant and
-// alpha-dropping loads, and any further options the target names. Any exception of the system is
-// a clean failure; anything else (a crash, a sanitizer report, a foreign exception, a hang) is a
-// finding.
+// alpha-dropping loads, and any further options the target names, each on the readers' own limits
+// (nothing is skipped for its declared size: a small input must not take much time or memory
+// whatever it declares). Any exception of the system is a clean failure; anything else (a crash,
+// a sanitizer report, a foreign exception, a hang, running out of memory) is a finding.
 #pragma once
 
 #include "PGReaders.h"
@@ -9,11 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
-
-// Inputs declaring more pixels than this are only header-checked: a full-size picture of the
-// pack's limit (about 800 MB) per input would make the fuzzer crawl, and its allocation is the same
-// code path as a small one.
-constexpr std::int64_t FuzzPixelLimit = std::int64_t{1} << 22;
 
 inline void FuzzLoad(const TPGBytes& bytes, TPGLoadFunction load, const TPGLoadOptions& options)
 {
@@ -37,13 +33,10 @@ inline int FuzzReader(const std::uint8_t* data, std::size_t size, TPGLoadFunctio
                       TPGInfoFunction info, std::initializer_list<TPGLoadOptions> extra = {})
 {
     const TPGBytes bytes(data, size);
-    TPGHeaderInfo header;
     try {
-        header = info(bytes);
+        info(bytes);
     } catch (const Exception&) {
     }
-    if (std::int64_t{header.ImageWidth} * header.ImageHeight > FuzzPixelLimit)
-        return 0;
     for (const TPGLoadOptions& options :
          {FuzzOptions(pgwaFail), FuzzOptions(pgwaIgnore), FuzzOptions(pgwaIgnore, true)})
         FuzzLoad(bytes, load, options);

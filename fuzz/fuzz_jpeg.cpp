@@ -1,5 +1,5 @@
-// The JPEG reader also at 1/2 and 1/8 of full size (at 1/8 a progressive file takes the path that
-// stops after its DC scans).
+// The JPEG reader also at the thumbnail path's DCT scales (at 1/8 a progressive file takes the
+// path that stops after its DC scans), strict and tolerant.
 #include "ReaderFuzz.h"
 
 namespace {
@@ -15,5 +15,7 @@ TPGLoadOptions Scaled(int denom, TPGReadWarnings warnings)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    return FuzzReader(data, size, LoadJpeg, JpegInfo, {Scaled(2, pgwaFail), Scaled(8, pgwaIgnore)});
+    return FuzzReader(
+        data, size, LoadJpeg, JpegInfo,
+        {Scaled(2, pgwaFail), Scaled(4, pgwaIgnore), Scaled(8, pgwaIgnore), Scaled(8, pgwaFail)});
 }

@@ -1,11 +1,12 @@
 // The installed shader catalogue: read from JSON (format in the "comment" of shaders.json).
-#include "SimModel.h"
+#include "SimJson.h"
 
 #include <dlfcn.h>
-#include <nlohmann/json.hpp>
 
 #include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -15,8 +16,6 @@
 namespace SimHost {
 
 namespace {
-
-using nlohmann::json;
 
 // A layered shader's triples are built from this; it keeps a hostile catalogue small.
 constexpr int64_t MaxLayers = 100;
@@ -35,15 +34,18 @@ constexpr IntegerType IntegerTypes[] = {
     {tsxPARAM_UINT32, 0, std::numeric_limits<uint32_t>::max()},
 };
 
-[[noreturn]] void Fail(const std::string& where, const std::string& what)
-{
-    throw std::runtime_error(where + ": " + what);
-}
-
 void PutLE(std::vector<uint8_t>& bytes, uint64_t value, size_t width)
 {
     for (size_t k = 0; k < width; ++k)
         bytes.push_back(static_cast<uint8_t>(value >> (8 * k)));
+}
+
+uint64_t GetLE(const std::vector<uint8_t>& bytes, size_t width)
+{
+    uint64_t value = 0;
+    for (size_t k = 0; k < width && k < bytes.size(); ++k)
+        value |= uint64_t{bytes[k]} << (8 * k);
+    return value;
 }
 
 // A number as a float; one outside the float range is refused rather than converted.
@@ -71,44 +73,26 @@ std::vector<uint8_t> FloatBytes(const json& value, size_t count, const std::stri
     return bytes;
 }
 
-// The default value bytes of a parameter of the given type; a missing default gives zeros.
+const IntegerType* FindIntegerType(int32_t type)
+{
+    for (const IntegerType& t : IntegerTypes)
+        if (t.Type == type)
+            return &t;
+    return nullptr;
+}
+
+// The default value of a parameter of the given type; a missing default gives zeros.
 void ReadDefault(ParamDef& def, const json* value, const std::string& where)
 {
-    const size_t width = ValueWidth(def.Type);
     if (!value) {
-        def.Default.assign(width, 0);
-        return;
-    }
-    if (def.Type == tsxPARAM_TEXT) {
+        def.Default.assign(ValueWidth(def.Type), 0);
+    } else if (def.Type == tsxPARAM_TEXT) {
         if (!value->is_string())
             Fail(where, "a text default is expected");
         def.DefaultText = value->get<std::string>();
-        return;
+    } else {
+        def.Default = ValueBytes(def.Type, *value, where);
     }
-    if (def.Type == tsxPARAM_BOOL) {
-        if (!value->is_boolean())
-            Fail(where, "true or false is expected");
-        PutLE(def.Default, value->get<bool>() ? 1 : 0, 4);
-        return;
-    }
-    for (const IntegerType& t : IntegerTypes) {
-        if (t.Type != def.Type)
-            continue;
-        if (!value->is_number_integer())
-            Fail(where, "an integer is expected");
-        const int64_t v = value->get<int64_t>();
-        if (v < t.Min || v > t.Max)
-            Fail(where, "the default is out of the type's range");
-        PutLE(def.Default, static_cast<uint64_t>(v), width);
-        return;
-    }
-    if (def.Type == tsxPARAM_DOUBLE) {
-        if (!value->is_number())
-            Fail(where, "a number is expected");
-        PutLE(def.Default, std::bit_cast<uint64_t>(value->get<double>()), 8);
-        return;
-    }
-    def.Default = FloatBytes(*value, width / 4, where);
 }
 
 ParamDef ReadParam(const json& item, const std::string& where)
@@ -176,16 +160,6 @@ Shader ReadShader(const json& item, size_t index)
     return shader;
 }
 
-std::string FileText(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error(path.string() + ": cannot be read");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // The folder of this library (libtsxapi.so), empty when it cannot be told.
 std::filesystem::path LibraryFolder()
 {
@@ -196,6 +170,81 @@ std::filesystem::path LibraryFolder()
 }
 
 } // namespace
+
+std::vector<uint8_t> ValueBytes(int32_t type, const json& value, const std::string& where)
+{
+    const size_t width = ValueWidth(type);
+    std::vector<uint8_t> bytes;
+    if (type == tsxPARAM_BOOL) {
+        if (!value.is_boolean())
+            Fail(where, "true or false is expected");
+        PutLE(bytes, value.get<bool>() ? 1 : 0, width);
+    } else if (const IntegerType* t = FindIntegerType(type)) {
+        if (!value.is_number_integer())
+            Fail(where, "an integer is expected");
+        const int64_t v = value.get<int64_t>();
+        if (v < t->Min || v > t->Max)
+            Fail(where, "the value is out of the type's range");
+        PutLE(bytes, static_cast<uint64_t>(v), width);
+    } else if (type == tsxPARAM_DOUBLE) {
+        if (!value.is_number())
+            Fail(where, "a number is expected");
+        PutLE(bytes, std::bit_cast<uint64_t>(value.get<double>()), width);
+    } else if (width != 0) {
+        bytes = FloatBytes(value, width / 4, where);
+    } else {
+        Fail(where, "value type " + std::to_string(type) + " has no bytes");
+    }
+    return bytes;
+}
+
+json ValueJson(int32_t type, const std::vector<uint8_t>& bytes)
+{
+    const size_t width = ValueWidth(type);
+    if (type == tsxPARAM_BOOL)
+        return !bytes.empty() && bytes[0] == 1;
+    if (type == tsxPARAM_INT16)
+        return static_cast<int16_t>(GetLE(bytes, width));
+    if (type == tsxPARAM_INT32)
+        return static_cast<int32_t>(GetLE(bytes, width));
+    if (FindIntegerType(type))
+        return GetLE(bytes, width);
+    if (type == tsxPARAM_DOUBLE)
+        return std::bit_cast<double>(GetLE(bytes, width));
+    if (width == 4)
+        return TidyFloat(std::bit_cast<float>(static_cast<uint32_t>(GetLE(bytes, 4))));
+    json floats = json::array();
+    for (size_t k = 0; k + 4 <= width && k + 4 <= bytes.size(); k += 4)
+        floats.push_back(TidyFloat(GetFloatLE(bytes.data() + k)));
+    return floats;
+}
+
+double TidyFloat(float value)
+{
+    if (!std::isfinite(value))
+        return value;
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text - 1, value).ptr;
+    *end = '\0';
+    return std::strtod(text, nullptr);
+}
+
+std::string JsonFileText(const std::string& path)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        throw std::runtime_error(path + ": not a regular file");
+    const uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec || size > MaxJsonFileSize)
+        throw std::runtime_error(path + ": larger than " + std::to_string(MaxJsonFileSize >> 20) +
+                                 " MB");
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error(path + ": cannot be read");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 std::vector<Shader> ParseCatalogue(const std::string& text)
 {
@@ -218,7 +267,7 @@ std::vector<Shader> DefaultCatalogue(std::string& source)
         std::error_code ec;
         if (std::filesystem::is_regular_file(beside, ec)) {
             try {
-                std::vector<Shader> shaders = ParseCatalogue(FileText(beside));
+                std::vector<Shader> shaders = ParseCatalogue(JsonFileText(beside.string()));
                 source = beside.string();
                 return shaders;
             } catch (const std::exception&) {
@@ -234,7 +283,7 @@ bool ResetWithCatalogueFile(const std::string& path, std::string* error)
 {
     std::string text;
     try {
-        text = FileText(path);
+        text = JsonFileText(path);
     } catch (const std::exception& e) {
         Reset();
         if (error)

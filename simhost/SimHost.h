@@ -20,12 +20,63 @@
 // shader box made from them.
 //
 // The model is single-threaded, like the host's user-interface thread.
+//
+// Scene files (LoadScene, LoadSceneFile) are JSON; every key is optional:
+//   {
+//     "materials": {"Red": MATERIAL, ...},          host materials, named for the keys below
+//     "scene": [NODE, ...],                          the top-level nodes in the host's order
+//     "selection": ["Room", "Table"],                path of node names from the top level
+//     "active": "Red"                                its copy becomes the active material
+//   }
+//   NODE: {"type": "group" | "polyhedron" | "camera" | "light", or "typeCode": full type code,
+//          "name": "...", "slots": [{"index": 5, "material": "Red"}, ...] (polyhedra only, in
+//          the host's order, indices sparse), "children": [NODE, ...]}
+//   MATERIAL (the keys the state writes; handle, moduleMade and shaderBoxValid are ignored):
+//         {"shading": 2, "faceting": 2, "autofacet": 30, "color": [255, 255, 255, 255],
+//          "surface": [0.1, 0.8, 0.3], "ior": 1.0,
+//          "texture": {"type": 4, "file": "...", "values": [4 floats], "flags": 0},
+//          "bump": {"file": "...", "values": [5 floats], "flags": 0},
+//          "environment": {"file": "...", "flags": 0},
+//          "procedural": the 148-byte record as 296 hexadecimal digits,
+//          "shaderBox": true (false: a material without a box, whose "shaders" are all null),
+//          "shaders": [INFO or null, ...] slots 1 to 4 in order; null empties the slot}
+//         The box is first made from the properties (as tsxMaterialCreateShadersFromProps);
+//         "shaders" then replaces the slots it names.
+//   INFO: {"internal": "checkers", "class": 1 (default: the slot's, or any for a layer),
+//          "params": [{"name": "Size", "value": VALUE}, ...]} sets the first parameter of each
+//          name; the others keep their defaults.
+//   VALUE by the parameter's type: true/false (1); an integer (2 to 6); a number (7, 8); a
+//          text (9); an array of 3 numbers (10 to 12) or 4 (13); INFO or null (0, a layer).
+// A file that does not load changes nothing and gives the reason (where, and what is wrong).
+// A scene that loads replaces the nodes of the old one (their handles count as destroyed);
+// materials, module objects and the catalogue stay.
+//
+// The state (StateJson) is one JSON object:
+//   "catalogue": where the catalogue came from (see CatalogueSource),
+//   "active": the active material as MATERIAL_STATE, with "source": the handle last made active,
+//   "materials": [MATERIAL_STATE, ...] every live material in handle order (the active one too),
+//   "moduleShaderInfos": [INFO_STATE, ...] every live module-made shader info,
+//   "scene": [NODE_STATE, ...], "selection": {"handle", "name", "path": [names]} or null,
+//   "counters": {"liveModuleMaterials", "liveModuleShaderInfos", "unknownHandleCalls",
+//                "destroyedHandleCalls", "foreignDestroyCalls", "badHandleCalls", "refreshes",
+//                "renders", "paints"},
+//   "calls": {"tsxMaterialCreate": 2, ...} calls per operation since ClearCallLog or Reset.
+//   MATERIAL_STATE: MATERIAL with every key, and "handle", "moduleMade", "shaderBoxValid";
+//          "shaders" holds four entries.
+//   INFO_STATE: {"handle", "shader": display name or null, "internal": internal name or null,
+//          "class", "moduleMade", "params": [{"handle", "name", "type", "value": VALUE, a
+//          nested INFO_STATE for type 0}, ...]}.
+//   NODE_STATE: {"handle", "type": as in NODE or "other", "typeCode", "name",
+//          "slots": [{"index", "material": handle}], "children": [NODE_STATE, ...]}.
+// Floats are written in their shortest decimal form (0.1, not 0.100000001). Texts are the
+// host's bytes; bytes that are not UTF-8 are written as U+FFFD.
 #pragma once
 
 #include "TsxApi41.h"
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -162,10 +213,18 @@ ShaderInfo* SetMaterialShader(tsxMATERIAL material, tsxSHADER shader);
 bool ClearMaterialSlot(tsxMATERIAL material, int32_t slot);
 // Takes the shader box away with its four slots (tsxMaterialIsShaderBoxNull then gives 1).
 bool RemoveShaderBox(tsxMATERIAL material);
+// Every live material (host-owned and module-made), in handle order.
+std::vector<tsxMATERIAL> LiveMaterials();
+// Removes a material from the host, as a user deleting it would, with every slot that holds it;
+// later calls with its handle count as destroyed-handle calls. The active material stays
+// (false), as does an unknown handle (false).
+bool RemoveMaterial(tsxMATERIAL material);
 
 // --- Shader infos and values ---
 ShaderInfo* FindShaderInfo(tsxSHADERINFO info);
 ParamValue* FindParamValue(tsxPARAMVALUE value);
+// Every live module-made shader info, in handle order.
+std::vector<tsxSHADERINFO> ModuleShaderInfos();
 // Width in bytes of a host value type's data; 0 for text, nested infos and unknown types.
 size_t ValueWidth(int32_t type);
 // Takes a nested info away from a value, as a host may leave a layer without one.
@@ -184,6 +243,17 @@ bool SetNodeType(tsxGNODE node, int32_t typeCode); // e.g. to set bits above the
 bool AddMaterialSlot(tsxGNODE polyhedron, int32_t index, tsxMATERIAL material);
 void SetSelection(tsxSOBJ object);
 tsxSOBJ Selection();
+std::vector<tsxGNODE> SceneRoots(); // the top-level nodes in the host's order
+// Removes a node with its subtree, as a user deleting it would (the selection goes with it when
+// it was inside); later calls with their handles count as destroyed-handle calls. False for an
+// unknown node.
+bool RemoveNode(tsxGNODE node);
+
+// --- Scene files and state (formats at the top of this file) ---
+bool LoadScene(const std::string& json, std::string* error = nullptr);
+bool LoadSceneFile(const std::string& path, std::string* error = nullptr);
+// The host's whole state as JSON text; indent < 0 writes it on one line.
+std::string StateJson(int indent = 2);
 
 // --- Main view ---
 // The value tsxGetMainViewHwnd returns; 0 (the default) when the host has no window. The host
@@ -206,10 +276,14 @@ const std::vector<Call>& CallLog();
 void ClearCallLog();
 std::vector<std::string> CallNames();    // names of the logged calls, in order
 int CountCalls(const std::string& name); // logged calls of that operation
+// Calls per operation since ClearCallLog or Reset; unlike the log, never cut.
+std::map<std::string, int> CallCounts();
+std::vector<std::string> OperationNames(); // every operation of the host API
 
 // --- Fault injection ---
 // The operation fails on every call, or on its n-th call (1 = the next) counted from now.
-// A failing call does nothing and returns its failure value.
+// A failing call does nothing and returns its failure value. A name that is no operation of
+// the host API, or an n below 1, throws std::invalid_argument.
 void FailAlways(const std::string& operation);
 void FailOnCall(const std::string& operation, int n);
 void ClearFaults();

@@ -427,6 +427,32 @@ tsxGNODE Model::AddNode(tsxGNODE parent, int32_t type, const std::string& name)
     return handle;
 }
 
+void Model::RemoveNode(tsxGNODE handle)
+{
+    const auto it = Nodes.find(handle);
+    if (it == Nodes.end())
+        return;
+    const std::vector<tsxGNODE> children = it->second->Children;
+    for (const tsxGNODE child : children)
+        RemoveNode(child);
+    const auto parent = Nodes.find(it->second->Parent);
+    std::vector<tsxGNODE>& siblings = parent != Nodes.end() ? parent->second->Children : TopNodes;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), handle), siblings.end());
+    if (Selection == handle)
+        Selection = 0;
+    Nodes.erase(handle);
+}
+
+bool Model::RemoveMaterial(tsxMATERIAL handle)
+{
+    if (handle == Active || !Materials.count(handle))
+        return false;
+    for (auto& [h, node] : Nodes)
+        std::erase_if(node->Slots, [&](const auto& slot) { return slot.second == handle; });
+    DestroyMaterial(handle);
+    return true;
+}
+
 // --- The process's model ---
 
 namespace {
@@ -652,6 +678,24 @@ tsxSOBJ Selection()
     return State().Selection;
 }
 
+std::vector<tsxGNODE> SceneRoots()
+{
+    return State().TopNodes;
+}
+
+bool RemoveNode(tsxGNODE node)
+{
+    if (!FindNode(node))
+        return false;
+    State().RemoveNode(node);
+    return true;
+}
+
+bool RemoveMaterial(tsxMATERIAL material)
+{
+    return State().RemoveMaterial(material);
+}
+
 void SetMainViewHwnd(tsxHWND hwnd)
 {
     State().MainView = hwnd;
@@ -684,6 +728,22 @@ int LiveModuleShaderInfos()
     return static_cast<int>(State().ModuleInfos.size());
 }
 
+std::vector<tsxMATERIAL> LiveMaterials()
+{
+    std::vector<tsxMATERIAL> handles;
+    for (const auto& [handle, material] : State().Materials)
+        handles.push_back(handle);
+    return handles;
+}
+
+std::vector<tsxSHADERINFO> ModuleShaderInfos()
+{
+    std::vector<tsxSHADERINFO> handles;
+    for (const auto& [handle, info] : State().ModuleInfos)
+        handles.push_back(handle);
+    return handles;
+}
+
 int UnknownHandleCalls()
 {
     return State().UnknownCalls;
@@ -713,6 +773,12 @@ const std::vector<Call>& CallLog()
 void ClearCallLog()
 {
     State().Log.clear();
+    State().CallCounts.clear();
+}
+
+std::map<std::string, int> CallCounts()
+{
+    return State().CallCounts;
 }
 
 std::vector<std::string> CallNames()
@@ -730,15 +796,27 @@ int CountCalls(const std::string& name)
         std::count_if(log.begin(), log.end(), [&](const Call& c) { return c.Name == name; }));
 }
 
+namespace {
+
+Fault& FaultOf(const std::string& operation)
+{
+    if (!IsOperation(operation))
+        throw std::invalid_argument("no host operation is named '" + operation + "'");
+    return State().Faults[operation];
+}
+
+} // namespace
+
 void FailAlways(const std::string& operation)
 {
-    State().Faults[operation].Always = true;
+    FaultOf(operation).Always = true;
 }
 
 void FailOnCall(const std::string& operation, int n)
 {
-    if (n >= 1)
-        State().Faults[operation].Countdown = n;
+    if (n < 1)
+        throw std::invalid_argument("the failing call of '" + operation + "' must be 1 or later");
+    FaultOf(operation).Countdown = n;
 }
 
 void ClearFaults()

@@ -49,6 +49,7 @@ public:
     int ForeignDestroys = 0;
 
     std::vector<Call> Log;
+    std::map<std::string, int> CallCounts; // per operation since the log was last cleared
     std::map<std::string, Fault> Faults;
 
     tsxHANDLE NewHandle() { return NextHandle++; }
@@ -76,6 +77,10 @@ public:
     void Unregister(ShaderInfo& info);
 
     tsxGNODE AddNode(tsxGNODE parent, int32_t type, const std::string& name);
+    // Removes the node with its subtree; the selection goes when it was inside.
+    void RemoveNode(tsxGNODE handle);
+    // Removes a material that is not the active one, and every slot that holds it.
+    bool RemoveMaterial(tsxMATERIAL handle);
 
 private:
     static constexpr tsxHANDLE FirstHandle = 0x100;
@@ -84,6 +89,9 @@ private:
 
 // The one host model of the process, created with the default catalogue on first use.
 Model& State();
+
+// Every operation of the host API, by name (TsxApi.cpp).
+bool IsOperation(const std::string& name);
 
 // Catalogue loading (SimCatalogue.cpp).
 std::vector<Shader> ParseCatalogue(const std::string& json); // throws std::runtime_error

@@ -16,6 +16,73 @@ namespace {
 // of the host application does not grow without bound.
 constexpr size_t MaxLogEntries = 1 << 17;
 
+// Every operation of the host API, as the log names it.
+constexpr const char* Operations[] = {
+    "tsxGetMainViewHwnd",
+    "tsxGetCurrentSelection",
+    "tsxSobjGetType",
+    "tsxCurrobjRefresh",
+    "tsxCurrobjPhrender",
+    "tsxSceneGetFirstNode",
+    "tsxGNodeGetFirstChild",
+    "tsxGNodeGetNext",
+    "tsxGNodeGetName",
+    "tsxPolyhGetNbrMaterials",
+    "tsxPolyhGetFirstMaterialIdx",
+    "tsxPolyhGetNextMaterialIdx",
+    "tsxPolyhGetIndexedMaterial",
+    "tsxPolyhPaint",
+    "tsxMaterialCreate",
+    "tsxMaterialCreateCopyActive",
+    "tsxMaterialDestroy",
+    "tsxMaterialSetActive",
+    "tsxMaterialIsShaderBoxNull",
+    "tsxMaterialIsShaderBoxValid",
+    "tsxMaterialCreateShaderBox",
+    "tsxMaterialCreateShadersFromProps",
+    "tsxMaterialFixColor",
+    "tsxMaterialSetShadingType",
+    "tsxMaterialGetShadingType",
+    "tsxMaterialSetFacetingType",
+    "tsxMaterialGetFacetingType",
+    "tsxMaterialSetAutofacetAngle",
+    "tsxMaterialGetAutofacetAngle",
+    "tsxMaterialSetColor",
+    "tsxMaterialGetColor",
+    "tsxMaterialSetSurfaceProps",
+    "tsxMaterialGetSurfaceProps",
+    "tsxMaterialSetIor",
+    "tsxMaterialGetIor",
+    "tsxMaterialSetTextureType",
+    "tsxMaterialSetTextureFilename",
+    "tsxMaterialSetTextureProps",
+    "tsxMaterialSetBumpFilename",
+    "tsxMaterialSetBumpProps",
+    "tsxMaterialSetEnvrFilename",
+    "tsxMaterialSetEnvrFlags",
+    "tsxMaterialSetProcTexture",
+    "tsxShaderGetFirst",
+    "tsxShaderGetNext",
+    "tsxShaderGetName",
+    "tsxShaderGetInternalName",
+    "tsxShaderGetClass",
+    "tsxShaderInfoCreate",
+    "tsxShaderInfoSetShader",
+    "tsxShaderInfoDestroy",
+    "tsxShaderInfoGetClass",
+    "tsxShaderInfoGetShader",
+    "tsxShaderInfoGetParametersNumber",
+    "tsxShaderInfoGetParameterValue",
+    "tsxShaderInfoGetParameterName",
+    "tsxParameterValueGetType",
+    "tsxParameterValueIsShaderInfo",
+    "tsxParameterValueGetShaderInfo",
+    "tsxParameterValueGetData",
+    "tsxParameterValueSetData",
+    "tsxMaterialGetShaderInfo",
+    "tsxMaterialSetShaderInfo",
+};
+
 std::string H(tsxHANDLE h)
 {
     return std::to_string(h);
@@ -75,6 +142,7 @@ public:
             M.Log.erase(M.Log.begin(), M.Log.begin() + MaxLogEntries / 2);
         M.Log.push_back({name, std::move(args), false});
         Index = M.Log.size() - 1;
+        ++M.CallCounts[name];
         const auto it = M.Faults.find(name);
         if (it != M.Faults.end()) {
             Fault& fault = it->second;
@@ -254,6 +322,16 @@ constexpr ColorSource ColorSources[] = {
 };
 
 } // namespace
+
+bool SimHost::IsOperation(const std::string& name)
+{
+    return std::find(std::begin(Operations), std::end(Operations), name) != std::end(Operations);
+}
+
+std::vector<std::string> SimHost::OperationNames()
+{
+    return {std::begin(Operations), std::end(Operations)};
+}
 
 extern "C" {
 

@@ -24,12 +24,10 @@ QString Shown(const std::string& name)
     return QFile::decodeName(QByteArray::fromStdString(name));
 }
 
-// Rows of a given height, indented by their level.
+// Rows of the list's item height, indented by their level.
 class TRowDelegate : public QStyledItemDelegate {
 public:
-    TRowDelegate(QObject* parent, const int& height) : QStyledItemDelegate(parent), Height_(height)
-    {
-    }
+    explicit TRowDelegate(TFileCtrlList* list) : QStyledItemDelegate(list), List_(list) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override
@@ -43,8 +41,8 @@ public:
     {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
         size.rwidth() += Indent(index);
-        if (Height_ > 0)
-            size.setHeight(Height_);
+        if (List_->ItemHeight() > 0)
+            size.setHeight(List_->ItemHeight());
         return size;
     }
 
@@ -53,7 +51,7 @@ private:
     {
         return index.data(IndentRole).toInt() * IndentStep;
     }
-    const int& Height_; // the list's item height
+    const TFileCtrlList* List_; // the parent
 };
 
 // Our folder pictures: a closed folder for sub-folders, an open one for the folder and its
@@ -81,7 +79,7 @@ QIcon FolderIcon(bool open)
 TFileCtrlList::TFileCtrlList(QWidget* parent) : QListWidget(parent), TControl(this)
 {
     FireClickAfterOwnHandling();
-    setItemDelegate(new TRowDelegate(this, ItemHeight_));
+    setItemDelegate(new TRowDelegate(this));
     setUniformItemSizes(true);
 }
 

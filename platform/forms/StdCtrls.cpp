@@ -114,12 +114,6 @@ TButton::TButton(QWidget* parent, const QString& caption) : QAbstractButton(pare
     resize(75, 25);
 }
 
-TButton::~TButton()
-{
-    if (WatchedWindow_)
-        WatchedWindow_->removeEventFilter(this);
-}
-
 void TButton::SetDefault(bool on)
 {
     Default_ = on;

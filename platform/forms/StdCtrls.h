@@ -36,7 +36,6 @@ class TButton : public QAbstractButton, public TControl {
     Q_PROPERTY(bool Cancel READ Cancel WRITE SetCancel)
 public:
     explicit TButton(QWidget* parent, const QString& caption = {});
-    ~TButton() override;
 
     // "&Add" shows an underlined A and answers Alt+A.
     QString Caption() const { return text(); }

@@ -26,9 +26,13 @@ void Check(bool condition)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (std::FILE* f = std::fopen(FilePath().c_str(), "wb")) {
+    // A new file put in place of the old one: the settings file's cache sees another file, where
+    // an in-place rewrite of the same size within one tick of the clock would look unchanged.
+    const std::string next = FilePath() + ".next";
+    if (std::FILE* f = std::fopen(next.c_str(), "wb")) {
         std::fwrite(data, 1, size, f);
         std::fclose(f);
+        std::rename(next.c_str(), FilePath().c_str());
     }
     TIniFile ini(FilePath());
     const char* const sections[] = {"S", "Swatchery 4", "Sw4 Image Pages"};

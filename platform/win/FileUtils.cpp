@@ -1,16 +1,10 @@
 #include "FileUtils.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <system_error>
+#include "NativeFiles.h"
 
 std::string ExecutablePath()
 {
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string() : exe.string();
+    return ProcessExecutablePath();
 }
 
 std::string ExecutableFolder()
@@ -18,34 +12,25 @@ std::string ExecutableFolder()
     return ExtractFilePath(ExecutablePath());
 }
 
-namespace {
-
-bool StatPath(const std::string& path, struct stat& info)
-{
-    return !path.empty() && ::stat(path.c_str(), &info) == 0;
-}
-
-} // namespace
-
 bool FileExists(const std::string& path)
 {
-    struct stat info {};
-    return StatPath(path, info) && S_ISREG(info.st_mode); // pipes and devices are no files here
+    const auto info = GetFileInfo(path);
+    return info && info->Regular; // pipes and devices are no files here
 }
 
 bool DirectoryExists(const std::string& path)
 {
-    struct stat info {};
-    return StatPath(path, info) && S_ISDIR(info.st_mode);
+    const auto info = GetFileInfo(path);
+    return info && info->Directory;
 }
 
 int FileGetAttr(const std::string& path)
 {
-    struct stat info {};
-    if (!StatPath(path, info))
+    const auto info = GetFileInfo(path);
+    if (!info)
         return -1;
-    int attributes = S_ISDIR(info.st_mode) ? faDirectory : faArchive;
-    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+    int attributes = info->Directory ? faDirectory : faArchive;
+    if (info->ReadOnly)
         attributes |= faReadOnly;
     const std::string name = ExtractFileName(ExcludeTrailingPathDelimiter(path));
     if (!name.empty() && name[0] == '.' && name != "." && name != "..")

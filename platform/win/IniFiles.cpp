@@ -1,16 +1,15 @@
 #include "IniFiles.h"
 
 #include "AsciiText.h"
+#include "NativeFiles.h"
 #include "SysUtils.h"
 
+#include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <charconv>
-#include <cstdio>
-#include <fcntl.h>
+#include <mutex>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <unordered_set>
 
 namespace {
 
@@ -18,11 +17,9 @@ namespace {
 const std::string_view DefaultLineEnd = "\r\n";
 const std::string_view Utf8Bom = "\xEF\xBB\xBF";
 
-// A carriage return counts as blank: a file's last line may end in a lone one, and it must not
-// become part of the value (the line reads the same once a later write ends it properly).
 bool IsBlank(char c)
 {
-    return c == ' ' || c == '\t' || c == '\r';
+    return c == ' ' || c == '\t';
 }
 
 std::string_view Trim(std::string_view s)
@@ -83,12 +80,24 @@ TParsedLine ParseLine(std::string_view text)
     return {TLineKind::Key, Trim(t.substr(0, eq)), Trim(t.substr(eq + 1))};
 }
 
+// The end of the line that starts bytes: CR LF, a lone LF or a lone CR (as some editors write
+// them); none on a last line without one.
+std::string_view LineEndAt(std::string_view bytes, std::size_t at)
+{
+    if (at >= bytes.size())
+        return {};
+    if (bytes[at] == '\r')
+        return bytes.substr(at + 1, 1) == "\n" ? "\r\n" : "\r";
+    return "\n";
+}
+
 struct TLine {
     std::string Text;
-    std::string End; // "\r\n", "\n" or "" for a last line without one
+    std::string_view End; // "\r\n", "\n", "\r" or "" (static text)
 };
 
-// The file as an ordered list of lines; index ranges address sections.
+// The file as an ordered list of lines; index ranges address sections. The header lines are
+// indexed, so that a lookup walks the sections, not every line of the file.
 class TIniDocument {
 public:
     static TIniDocument Parse(std::string_view bytes)
@@ -99,29 +108,26 @@ public:
             bytes.remove_prefix(Utf8Bom.size());
         }
         while (!bytes.empty()) {
-            const std::size_t nl = bytes.find('\n');
-            std::string_view line = bytes.substr(0, nl);
-            std::string_view end;
-            if (nl == bytes.npos) {
-                bytes = {};
-            } else {
-                bytes.remove_prefix(nl + 1);
-                end = "\n";
-                if (!line.empty() && line.back() == '\r') {
-                    line.remove_suffix(1);
-                    end = "\r\n";
-                }
-            }
-            doc.Lines_.push_back({std::string(line), std::string(end)});
+            const std::size_t at = std::min(bytes.find_first_of("\r\n"), bytes.size());
+            const std::string_view end = LineEndAt(bytes, at);
+            if (ParseLine(bytes.substr(0, at)).Kind == TLineKind::Section)
+                doc.Headers_.push_back(doc.Lines_.size());
+            doc.Lines_.push_back({std::string(bytes.substr(0, at)), end});
+            bytes.remove_prefix(at + end.size());
         }
         return doc;
     }
 
     std::string Serialize() const
     {
-        std::string out = Bom_;
+        std::size_t size = Bom_.size();
         for (const TLine& line : Lines_)
-            out += line.Text + line.End;
+            size += line.Text.size() + line.End.size();
+        std::string out;
+        out.reserve(size);
+        out += Bom_;
+        for (const TLine& line : Lines_)
+            out.append(line.Text).append(line.End);
         return out;
     }
 
@@ -129,23 +135,19 @@ public:
     TParsedLine Parsed(std::size_t i) const { return ParseLine(Lines_[i].Text); }
 
     // Index of the first header of that section, or none.
-    std::optional<std::size_t> FindSection(std::string_view name, std::size_t from = 0) const
+    std::optional<std::size_t> FindSection(std::string_view name) const
     {
-        for (std::size_t i = from; i < Count(); ++i) {
-            const TParsedLine p = Parsed(i);
-            if (p.Kind == TLineKind::Section && SameTextAscii(p.Name, name))
-                return i;
-        }
+        for (const std::size_t header : Headers_)
+            if (SameTextAscii(Parsed(header).Name, name))
+                return header;
         return std::nullopt;
     }
 
     // One past the last line of the section whose header is at index header.
     std::size_t SectionEnd(std::size_t header) const
     {
-        std::size_t i = header + 1;
-        while (i < Count() && Parsed(i).Kind != TLineKind::Section)
-            ++i;
-        return i;
+        const auto next = std::upper_bound(Headers_.begin(), Headers_.end(), header);
+        return next == Headers_.end() ? Count() : *next;
     }
 
     std::optional<std::size_t> FindKey(std::size_t header, std::string_view key) const
@@ -171,15 +173,21 @@ public:
         return pos;
     }
 
-    void SetText(std::size_t i, std::string text) { Lines_[i].Text = std::move(text); }
+    // Replaces the text of a key line by another key line.
+    void SetKeyText(std::size_t i, std::string text) { Lines_[i].Text = std::move(text); }
 
     void Insert(std::size_t pos, std::string text)
     {
         // The line before the new one must end before it can be followed.
         if (pos > 0 && Lines_[pos - 1].End.empty())
             Lines_[pos - 1].End = LineEnd();
+        const auto later = std::lower_bound(Headers_.begin(), Headers_.end(), pos);
+        for (auto it = later; it != Headers_.end(); ++it)
+            ++*it;
+        if (ParseLine(text).Kind == TLineKind::Section)
+            Headers_.insert(later, pos);
         Lines_.insert(Lines_.begin() + static_cast<std::ptrdiff_t>(pos),
-                      {std::move(text), std::string(LineEnd())});
+                      {std::move(text), LineEnd()});
     }
 
     void Append(std::string text) { Insert(Count(), std::move(text)); }
@@ -188,6 +196,11 @@ public:
 
     void Erase(std::size_t from, std::size_t to)
     {
+        const auto first = std::lower_bound(Headers_.begin(), Headers_.end(), from);
+        const auto last = std::lower_bound(first, Headers_.end(), to);
+        for (auto it = last; it != Headers_.end(); ++it)
+            *it -= to - from;
+        Headers_.erase(first, last);
         Lines_.erase(Lines_.begin() + static_cast<std::ptrdiff_t>(from),
                      Lines_.begin() + static_cast<std::ptrdiff_t>(to));
     }
@@ -204,6 +217,7 @@ private:
 
     std::string Bom_;
     std::vector<TLine> Lines_;
+    std::vector<std::size_t> Headers_; // indexes of the section header lines, ascending
 };
 
 [[noreturn]] void ThrowWriteError(const std::string& fileName)
@@ -211,86 +225,179 @@ private:
     throw ESettingsFileError("Unable to write to " + fileName);
 }
 
-// The file's bytes; nullopt when it does not exist. Throws when it exists but cannot be read or
-// is too large, so that a write never replaces a file whose content it could not see.
-std::optional<std::string> ReadFileBytes(const std::string& fileName)
+// ---- Reading --------------------------------------------------------------------------------
+
+// The document as read from the file, and what the file looked like then.
+struct TLoaded {
+    TIniDocument Doc;
+    std::optional<TFileInfo> Seen; // none: there was no file
+};
+
+bool SameVersion(const std::optional<TFileInfo>& a, const std::optional<TFileInfo>& b)
 {
-    std::FILE* f = std::fopen(fileName.c_str(), "rb");
-    if (!f) {
-        if (errno == ENOENT)
-            return std::nullopt;
-        ThrowWriteError(fileName);
-    }
-    std::string bytes;
-    char buffer[8192];
-    bool failed = false;
-    for (;;) {
-        const std::size_t n = std::fread(buffer, 1, sizeof buffer, f);
-        bytes.append(buffer, n);
-        if (bytes.size() > TIniFile::MaxFileBytes) {
-            failed = true;
-            break;
-        }
-        if (n < sizeof buffer) {
-            failed = std::ferror(f) != 0;
-            break;
-        }
-    }
-    std::fclose(f);
-    if (failed)
-        ThrowWriteError(fileName);
-    return bytes;
+    if (!a || !b)
+        return !a && !b;
+    return a->Volume == b->Volume && a->Index == b->Index && a->Size == b->Size &&
+           a->ModifiedNs == b->ModifiedNs;
 }
 
-// Reads see an unreadable file as an empty one: every key reads as its default.
-TIniDocument LoadForRead(const std::string& fileName)
+// Reads and parses the file. Throws when it exists but cannot be read, is no regular file or is
+// too large, so that a write never replaces a file whose content it could not see.
+TLoaded Load(const std::string& fileName, const std::optional<TFileInfo>& info)
 {
-    try {
-        return TIniDocument::Parse(ReadFileBytes(fileName).value_or(std::string()));
-    } catch (const ESettingsFileError&) {
+    if (!info)
         return {};
+    TNativeFile file = TNativeFile::OpenForReading(fileName); // pipes and devices are not opened
+    const std::optional<TFileInfo> opened = file.Info();
+    if (!opened || opened->Size > TIniFile::MaxFileBytes)
+        ThrowWriteError(fileName);
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(opened->Size));
+    char buffer[65536];
+    for (;;) {
+        const std::int64_t n = file.Read(buffer, sizeof buffer);
+        if (n < 0)
+            ThrowWriteError(fileName);
+        if (n == 0)
+            break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+        if (bytes.size() > TIniFile::MaxFileBytes) // it grew while being read
+            ThrowWriteError(fileName);
     }
+    return {TIniDocument::Parse(bytes), opened};
 }
 
-TIniDocument LoadForWrite(const std::string& fileName)
-{
-    return TIniDocument::Parse(ReadFileBytes(fileName).value_or(std::string()));
-}
+// The last file read or written, parsed; it is read again only when the file changed on disk.
+struct TCache {
+    std::string Name; // the file Loaded is of; empty: none
+    TLoaded Loaded;
 
-bool WriteAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
+    // Brings the document up to the file as it is now. Throws as Load; the cache then holds
+    // nothing.
+    void Refresh(const std::string& fileName)
+    {
+        const std::optional<TFileInfo> now = GetFileInfo(fileName);
+        if (Name != fileName || !SameVersion(Loaded.Seen, now)) {
+            Name.clear();
+            Loaded = Load(fileName, now);
+            Name = fileName;
+        }
     }
-    return true;
+};
+
+// The cache the module's uses share. A module being unloaded saves its settings while its
+// statics are destroyed, maybe after this one: then, as before its construction, every use
+// gets a cache of its own.
+struct TSharedCache : TCache {
+    std::mutex Lock;
+    static inline bool Alive = false; // set for exactly the shared cache's lifetime
+    TSharedCache() { Alive = true; }
+    ~TSharedCache() { Alive = false; }
+};
+TSharedCache SharedCache;
+
+template <class Use> auto WithCache(Use use)
+{
+    if (!TSharedCache::Alive) {
+        TCache own;
+        return use(own);
+    }
+    const std::lock_guard<std::mutex> lock(SharedCache.Lock);
+    return use(static_cast<TCache&>(SharedCache));
 }
 
-// Writes the whole document to a temporary file beside the target, then renames it over the
-// target: a reader or a crash sees the old file or the new one, never a part.
-void SaveAtomically(const std::string& fileName, const TIniDocument& doc)
+// ---- Writing --------------------------------------------------------------------------------
+
+// Writes the bytes to a temporary file beside the target and renames it over the target: a
+// reader or a crash sees the old file or the new one, never a part. Nothing when no temporary
+// file can be made there or it could not stand for the old file (its owner cannot be kept, or
+// the old file has other names that a replace would part from it); throws when writing fails.
+std::optional<TFileInfo> ReplaceAtomically(const std::string& target,
+                                           const std::optional<TFileInfo>& old,
+                                           std::string_view bytes, const std::string& fileName)
 {
+    if (old && old->LinkCount > 1)
+        return std::nullopt;
     static std::atomic<unsigned> serial{0};
-    const std::string tempName =
-        fileName + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(serial.fetch_add(1));
-    // 0666 less the umask, as a newly created settings file would get.
-    const int fd = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        ThrowWriteError(fileName);
-    struct stat old {};
-    if (::stat(fileName.c_str(), &old) == 0 && S_ISREG(old.st_mode))
-        (void)::fchmod(fd, old.st_mode & 07777);
-    bool ok = WriteAll(fd, doc.Serialize());
-    ok = (::fsync(fd) == 0) && ok;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok || std::rename(tempName.c_str(), fileName.c_str()) != 0) {
-        ::unlink(tempName.c_str());
+    const std::string tempName = target + ".tmp" + std::to_string(CurrentProcessId()) + "-" +
+                                 std::to_string(serial.fetch_add(1));
+    TNativeFile temp = TNativeFile::CreateNew(tempName);
+    if (!temp.IsOpen())
+        return std::nullopt;
+    if (old && !temp.TakeOwnerAndMode(*old)) {
+        temp.Close();
+        RemoveFile(tempName);
+        return std::nullopt;
+    }
+    bool ok = temp.WriteAll(bytes) && temp.Sync();
+    const std::optional<TFileInfo> written = temp.Info();
+    ok = temp.Close() && ok && written;
+    if (!ok || !ReplaceFileAtomically(tempName, target)) {
+        RemoveFile(tempName);
         ThrowWriteError(fileName);
     }
+    return written;
+}
+
+// Writes the bytes over the existing file: its content first, then its length.
+std::optional<TFileInfo> WriteInPlace(const std::string& target, std::string_view bytes)
+{
+    TNativeFile file = TNativeFile::OpenForWriting(target);
+    if (!file.IsOpen() || !file.WriteAll(bytes) || !file.Truncate(bytes.size()) || !file.Sync())
+        return std::nullopt;
+    std::optional<TFileInfo> written = file.Info();
+    if (!file.Close())
+        return std::nullopt;
+    return written;
+}
+
+// Saves the document as the system's profile functions would: through a symbolic link to its
+// target, never over a file that may not be written. Returns the written file's state.
+std::optional<TFileInfo> Save(const std::string& fileName, const TIniDocument& doc)
+{
+    const std::optional<std::string> target = LinkTargetPath(fileName);
+    if (!target)
+        ThrowWriteError(fileName);
+    const std::optional<TFileInfo> old = GetFileInfo(*target);
+    if (old && (!old->Regular || old->ReadOnly || !MayWriteFile(*target)))
+        ThrowWriteError(fileName);
+    const std::string bytes = doc.Serialize();
+    std::optional<TFileInfo> written = ReplaceAtomically(*target, old, bytes, fileName);
+    if (!written && old)
+        written = WriteInPlace(*target, bytes);
+    if (!written)
+        ThrowWriteError(fileName);
+    return written;
+}
+
+// Runs an edit of the file's document and saves the document when the edit changed it.
+template <class Edit> void ChangeFile(const std::string& fileName, Edit edit)
+{
+    WithCache([&](TCache& cache) {
+        try {
+            cache.Refresh(fileName);
+            if (edit(cache.Loaded.Doc))
+                cache.Loaded.Seen = Save(fileName, cache.Loaded.Doc);
+        } catch (...) {
+            cache = {}; // the document may hold a change the file does not
+            throw;
+        }
+    });
+}
+
+// Runs a query on the file's document. Reads see a file that cannot be read as an empty one:
+// every key reads as its default.
+template <class Query> auto QueryFile(const std::string& fileName, Query query)
+{
+    return WithCache([&](TCache& cache) {
+        const TIniDocument empty;
+        try {
+            cache.Refresh(fileName);
+        } catch (const ESettingsFileError&) {
+            return query(empty);
+        }
+        return query(cache.Loaded.Doc);
+    });
 }
 
 std::string_view CutToMaxValue(std::string_view v)
@@ -342,11 +449,12 @@ bool TIniFile::CanHoldValue(std::string_view value)
 std::string TIniFile::ReadString(std::string_view section, std::string_view key,
                                  std::string_view defaultValue) const
 {
-    const TIniDocument doc = LoadForRead(FileName_);
-    if (const auto header = doc.FindSection(Trim(section)))
-        if (const auto line = doc.FindKey(*header, Trim(key)))
-            return std::string(CutToMaxValue(StripOuterQuotes(doc.Parsed(*line).Value)));
-    return std::string(CutToMaxValue(defaultValue));
+    return QueryFile(FileName_, [&](const TIniDocument& doc) {
+        if (const auto header = doc.FindSection(Trim(section)))
+            if (const auto line = doc.FindKey(*header, Trim(key)))
+                return std::string(CutToMaxValue(StripOuterQuotes(doc.Parsed(*line).Value)));
+        return std::string(CutToMaxValue(defaultValue));
+    });
 }
 
 std::int32_t TIniFile::ReadInteger(std::string_view section, std::string_view key,
@@ -366,22 +474,23 @@ bool TIniFile::WriteString(std::string_view section, std::string_view key, std::
         return false;
     const std::string_view s = Trim(section);
     const std::string_view k = Trim(key);
-    TIniDocument doc = LoadForWrite(FileName_);
     const std::string encoded = EncodeValue(value);
-    if (const auto header = doc.FindSection(s)) {
-        if (const auto line = doc.FindKey(*header, k)) {
-            // The key keeps the spelling the file already has.
-            doc.SetText(*line, std::string(doc.Parsed(*line).Name) + "=" + encoded);
+    ChangeFile(FileName_, [&](TIniDocument& doc) {
+        if (const auto header = doc.FindSection(s)) {
+            if (const auto line = doc.FindKey(*header, k)) {
+                // The key keeps the spelling the file already has.
+                doc.SetKeyText(*line, std::string(doc.Parsed(*line).Name) + "=" + encoded);
+            } else {
+                doc.Insert(doc.NewKeyPosition(*header), std::string(k) + "=" + encoded);
+            }
         } else {
-            doc.Insert(doc.NewKeyPosition(*header), std::string(k) + "=" + encoded);
+            if (doc.Count() > 0 && !doc.EndsWithBlankLine())
+                doc.Append("");
+            doc.Append("[" + std::string(s) + "]");
+            doc.Append(std::string(k) + "=" + encoded);
         }
-    } else {
-        if (doc.Count() > 0 && !doc.EndsWithBlankLine())
-            doc.Append("");
-        doc.Append("[" + std::string(s) + "]");
-        doc.Append(std::string(k) + "=" + encoded);
-    }
-    SaveAtomically(FileName_, doc);
+        return true;
+    });
     return true;
 }
 
@@ -399,14 +508,14 @@ bool TIniFile::EraseSection(std::string_view section)
 {
     if (!CanHoldSection(section))
         return false;
-    TIniDocument doc = LoadForWrite(FileName_);
-    bool changed = false;
-    while (const auto header = doc.FindSection(Trim(section))) {
-        doc.Erase(*header, doc.SectionEnd(*header));
-        changed = true;
-    }
-    if (changed)
-        SaveAtomically(FileName_, doc);
+    ChangeFile(FileName_, [&](TIniDocument& doc) {
+        bool changed = false;
+        while (const auto header = doc.FindSection(Trim(section))) {
+            doc.Erase(*header, doc.SectionEnd(*header));
+            changed = true;
+        }
+        return changed;
+    });
     return true;
 }
 
@@ -414,17 +523,27 @@ bool TIniFile::DeleteKey(std::string_view section, std::string_view key)
 {
     if (!CanHoldSection(section) || HasLineBreakOrNul(key))
         return false;
-    TIniDocument doc = LoadForWrite(FileName_);
-    if (const auto header = doc.FindSection(Trim(section))) {
-        if (const auto line = doc.FindKey(*header, Trim(key))) {
-            doc.Erase(*line, *line + 1);
-            SaveAtomically(FileName_, doc);
+    ChangeFile(FileName_, [&](TIniDocument& doc) {
+        if (const auto header = doc.FindSection(Trim(section))) {
+            if (const auto line = doc.FindKey(*header, Trim(key))) {
+                doc.Erase(*line, *line + 1);
+                return true;
+            }
         }
-    }
+        return false;
+    });
     return true;
 }
 
 namespace {
+
+std::string FoldedAscii(std::string_view name)
+{
+    std::string folded(name);
+    for (char& c : folded)
+        c = FoldAscii(c);
+    return folded;
+}
 
 // Key lines of the section that ReadSection reports: the first line of each name, as many whole
 // names as fit.
@@ -434,23 +553,17 @@ std::vector<std::size_t> SectionKeyLines(const TIniDocument& doc, std::string_vi
     const auto header = doc.FindSection(Trim(section));
     if (!header)
         return lines;
-    std::vector<std::string_view> names; // lent by doc
-    std::size_t used = 1;                // the terminator of the whole list
+    std::unordered_set<std::string> seen; // names taken, case folded
+    std::size_t used = 1;                 // the terminator of the whole list
     const std::size_t end = doc.SectionEnd(*header);
     for (std::size_t i = *header + 1; i < end; ++i) {
         const TParsedLine p = doc.Parsed(i);
-        if (p.Kind != TLineKind::Key)
-            continue;
-        bool seen = false;
-        for (const std::string_view n : names)
-            seen = seen || SameTextAscii(n, p.Name);
-        if (seen)
+        if (p.Kind != TLineKind::Key || !seen.insert(FoldedAscii(p.Name)).second)
             continue;
         // Only whole names: a name cut at the buffer's end would name a key that is not there.
         if (used + p.Name.size() + 1 > TIniFile::KeyNamesBytes)
             break;
         used += p.Name.size() + 1;
-        names.push_back(p.Name);
         lines.push_back(i);
     }
     return lines;
@@ -460,27 +573,31 @@ std::vector<std::size_t> SectionKeyLines(const TIniDocument& doc, std::string_vi
 
 std::vector<std::string> TIniFile::ReadSection(std::string_view section) const
 {
-    const TIniDocument doc = LoadForRead(FileName_);
-    std::vector<std::string> names;
-    for (const std::size_t line : SectionKeyLines(doc, section))
-        names.emplace_back(doc.Parsed(line).Name);
-    return names;
+    return QueryFile(FileName_, [&](const TIniDocument& doc) {
+        std::vector<std::string> names;
+        for (const std::size_t line : SectionKeyLines(doc, section))
+            names.emplace_back(doc.Parsed(line).Name);
+        return names;
+    });
 }
 
 std::vector<std::pair<std::string, std::string>>
 TIniFile::ReadSectionValues(std::string_view section) const
 {
-    const TIniDocument doc = LoadForRead(FileName_);
-    std::vector<std::pair<std::string, std::string>> values;
-    for (const std::size_t line : SectionKeyLines(doc, section)) {
-        const TParsedLine p = doc.Parsed(line);
-        values.emplace_back(std::string(p.Name),
-                            std::string(CutToMaxValue(StripOuterQuotes(p.Value))));
-    }
-    return values;
+    return QueryFile(FileName_, [&](const TIniDocument& doc) {
+        std::vector<std::pair<std::string, std::string>> values;
+        for (const std::size_t line : SectionKeyLines(doc, section)) {
+            const TParsedLine p = doc.Parsed(line);
+            values.emplace_back(std::string(p.Name),
+                                std::string(CutToMaxValue(StripOuterQuotes(p.Value))));
+        }
+        return values;
+    });
 }
 
 bool TIniFile::SectionExists(std::string_view section) const
 {
-    return LoadForRead(FileName_).FindSection(Trim(section)).has_value();
+    return QueryFile(FileName_, [&](const TIniDocument& doc) {
+        return doc.FindSection(Trim(section)).has_value();
+    });
 }

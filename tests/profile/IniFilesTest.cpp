@@ -3,10 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <mutex>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -23,15 +31,20 @@ protected:
         fs::create_directories(Dir);
         Path = (Dir / "Quorrel.ini").string();
     }
-    void TearDown() override { fs::remove_all(Dir); }
+    void TearDown() override
+    {
+        ::chmod(Dir.c_str(), 0755); // a test may have left it read-only
+        fs::remove_all(Dir);
+    }
 
     void WriteFile(const std::string& bytes) const
     {
         std::ofstream(Path, std::ios::binary) << bytes;
     }
-    std::string FileBytes() const
+    std::string FileBytes() const { return BytesOf(Path); }
+    static std::string BytesOf(const fs::path& path)
     {
-        std::ifstream in(Path, std::ios::binary);
+        std::ifstream in(path, std::ios::binary);
         std::stringstream ss;
         ss << in.rdbuf();
         return ss.str();
@@ -315,6 +328,275 @@ TEST_F(IniFileTest, WritesReplaceTheFileAndKeepItsMode)
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(Dir))
         ++entries;
     EXPECT_EQ(entries, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(IniFileTest, ALoneCarriageReturnEndsALine)
+{
+    struct Case {
+        const char* name;
+        std::string file, expected; // after writing x=3 in [A]
+    };
+    const Case cases[] = {
+        {"lines ending in CR", "[A]\rx=1\ry=2\r", "[A]\rx=3\ry=2\r"},
+        {"a stray CR inside a line", "[A]\r\nx=1\ry=2\r\n", "[A]\r\nx=3\ry=2\r\n"},
+        {"all three line ends", "; c\r[A]\nx=1\r\ny=2", "; c\r[A]\nx=3\r\ny=2"},
+    };
+    for (const Case& c : cases) {
+        WriteFile(c.file);
+        TIniFile ini(Path);
+        EXPECT_EQ(ini.ReadString("A", "x", "default"), "1") << c.name;
+        EXPECT_EQ(ini.ReadString("A", "y", "default"), "2") << c.name;
+        ASSERT_TRUE(ini.WriteString("A", "x", "3"));
+        EXPECT_EQ(FileBytes(), c.expected) << c.name;
+    }
+    WriteFile("[A]\rx=1");
+    TIniFile ini(Path);
+    ASSERT_TRUE(ini.WriteString("A", "y", "2")); // new lines take the file's first line end
+    EXPECT_EQ(FileBytes(), "[A]\rx=1\ry=2\r");
+}
+
+// Modes and owners as the caller sees them.
+struct stat StatOf(const std::string& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    return st;
+}
+
+std::string WriteOnce(const std::string& path)
+{
+    try {
+        TIniFile(path).WriteString("S", "K", "new");
+        return "written";
+    } catch (const ESettingsFileError& e) {
+        return std::string("refused: ") + e.what();
+    }
+}
+
+TEST_F(IniFileTest, AReadOnlyFileIsRefusedWhoeverWrites)
+{
+    // No write permission bit is the read-only attribute: it holds even for root, whom the
+    // permission bits themselves never stop.
+    WriteFile("[S]\nK=old\n");
+    ::chmod(Path.c_str(), 0444);
+    EXPECT_EQ(WriteOnce(Path), "refused: Unable to write to " + Path);
+    EXPECT_EQ(FileBytes(), "[S]\nK=old\n");
+    EXPECT_EQ(StatOf(Path).st_mode & 0777, 0444u);
+    EXPECT_EQ(TIniFile(Path).ReadString("S", "K", ""), "old");
+}
+
+constexpr uid_t Nobody = 65534;
+
+// Runs fn as a user without privileges: as root, in a child process that drops to "nobody"
+// (root's writes pass every permission check). Returns what fn returns.
+std::string AsUnprivileged(const std::function<std::string()>& fn)
+{
+    if (::geteuid() != 0)
+        return fn();
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        const std::string result =
+            ::setgid(Nobody) == 0 && ::setuid(Nobody) == 0 ? fn() : "cannot drop privileges";
+        (void)!::write(channel[1], result.data(), result.size());
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    std::string result;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        result.append(buffer, static_cast<std::size_t>(n));
+    ::close(channel[0]);
+    ::waitpid(child, nullptr, 0);
+    return result;
+}
+
+TEST_F(IniFileTest, TheFilesOwnRightsDecideAndTheOwnerStays)
+{
+    const struct {
+        const char* name;
+        mode_t folderMode;
+        int fileMode; // -1: no file
+        bool written;
+    } cases[] = {
+        {"writable file in a read-only folder: written in place", 0555, 0666, true},
+        {"another owner's file writable by all: written, owner kept", 0777, 0666, true},
+        {"a file the caller may not write", 0777, 0644, false},
+        {"no file in a read-only folder", 0555, -1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::chmod(Dir.c_str(), 0755);
+        fs::remove(Path);
+        if (c.fileMode >= 0) {
+            WriteFile("[S]\nK=old\n");
+            ::chmod(Path.c_str(), static_cast<mode_t>(c.fileMode));
+        }
+        ::chmod(Dir.c_str(), c.folderMode);
+        const uid_t owner = ::geteuid();
+        const std::string result = AsUnprivileged([&] { return WriteOnce(Path); });
+        if (c.written) {
+            EXPECT_EQ(result, "written");
+            EXPECT_EQ(FileBytes(), "[S]\nK=new\n");
+            EXPECT_EQ(StatOf(Path).st_uid, owner);
+            EXPECT_EQ(StatOf(Path).st_mode & 0777, static_cast<mode_t>(c.fileMode));
+        } else {
+            EXPECT_EQ(result, "refused: Unable to write to " + Path);
+            EXPECT_EQ(fs::exists(Path) ? FileBytes() : "none",
+                      c.fileMode >= 0 ? "[S]\nK=old\n" : "none");
+        }
+        int entries = 0;
+        for ([[maybe_unused]] const auto& e : fs::directory_iterator(Dir))
+            ++entries;
+        EXPECT_EQ(entries, c.fileMode >= 0 ? 1 : 0); // no temporary file left
+    }
+}
+
+TEST_F(IniFileTest, RootKeepsTheOwnerOfAFileItReplaces)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give the file another owner";
+    WriteFile("[S]\nK=old\n");
+    ASSERT_EQ(::chown(Path.c_str(), Nobody, Nobody), 0);
+    ::chmod(Path.c_str(), 0640);
+    EXPECT_EQ(WriteOnce(Path), "written");
+    EXPECT_EQ(FileBytes(), "[S]\nK=new\n");
+    const struct stat st = StatOf(Path);
+    EXPECT_EQ(st.st_uid, Nobody);
+    EXPECT_EQ(st.st_gid, Nobody);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST_F(IniFileTest, WritesGoThroughLinksToTheirTarget)
+{
+    fs::create_directories(Dir / "real");
+    const fs::path target = Dir / "real" / "settings.ini";
+    std::ofstream(target, std::ios::binary) << "[S]\nK=old\n";
+    fs::create_symlink("hop", Path);                      // relative, to another link
+    fs::create_symlink("real/settings.ini", Dir / "hop"); // relative to the link's folder
+    EXPECT_EQ(TIniFile(Path).ReadString("S", "K", ""), "old");
+    EXPECT_EQ(WriteOnce(Path), "written");
+    EXPECT_TRUE(fs::is_symlink(Path));
+    EXPECT_TRUE(fs::is_symlink(Dir / "hop"));
+    EXPECT_EQ(BytesOf(target), "[S]\nK=new\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(Dir / "real"), fs::directory_iterator()), 1);
+
+    // A link to a file that does not exist yet creates it; links in a loop are refused.
+    fs::remove(target);
+    EXPECT_EQ(WriteOnce(Path), "written");
+    EXPECT_EQ(BytesOf(target), "[S]\r\nK=new\r\n");
+    fs::remove(Dir / "hop");
+    fs::create_symlink("Quorrel.ini", Dir / "hop");
+    EXPECT_EQ(WriteOnce(Path), "refused: Unable to write to " + Path);
+    EXPECT_TRUE(fs::is_symlink(Path));
+}
+
+TEST_F(IniFileTest, AFileWithOtherNamesIsWrittenInPlace)
+{
+    WriteFile("[S]\nK=old\n");
+    const fs::path other = Dir / "other-name.ini";
+    fs::create_hard_link(Path, other);
+    EXPECT_EQ(WriteOnce(Path), "written");
+    EXPECT_EQ(BytesOf(other), "[S]\nK=new\n");
+    EXPECT_EQ(fs::hard_link_count(Path), 2u);
+}
+
+// Runs fn; should it wait on the pipe at path for more than a moment, a watchdog opens the
+// pipe's other end to release it. True when fn never needed that.
+bool RunsWithoutWaitingOn(const std::string& path, const std::function<void()>& fn)
+{
+    std::mutex lock;
+    std::condition_variable finished;
+    bool done = false, released = false;
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> hold(lock);
+        while (!finished.wait_for(hold, std::chrono::seconds(2), [&] { return done; })) {
+            const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK); // both ends: never waits
+            if (fd >= 0)
+                ::close(fd);
+            released = true;
+        }
+    });
+    fn();
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        done = true;
+    }
+    finished.notify_one();
+    watchdog.join();
+    return !released;
+}
+
+TEST_F(IniFileTest, APipeNamedLikeTheFileIsNeverOpened)
+{
+    ASSERT_EQ(::mkfifo(Path.c_str(), 0666), 0);
+    TIniFile ini(Path);
+    EXPECT_TRUE(RunsWithoutWaitingOn(Path, [&] {
+        EXPECT_EQ(ini.ReadString("S", "K", "default"), "default");
+        EXPECT_TRUE(ini.ReadSection("S").empty());
+        EXPECT_EQ(WriteOnce(Path), "refused: Unable to write to " + Path);
+    }));
+    EXPECT_TRUE(S_ISFIFO(StatOf(Path).st_mode));
+}
+
+// Gives the file at path the modification time (to the nanosecond) of the file at from.
+void CopyModificationTime(const std::string& from, const std::string& path)
+{
+    const struct stat source = StatOf(from);
+    const timespec times[2] = {source.st_atim, source.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// Rewrites the file in place with bytes of the same length and gives it back its modification
+// time: to the file system's eye it has not changed.
+void RewriteUnseen(const std::string& path, const std::string& bytes)
+{
+    const std::string saved = path + ".time";
+    std::ofstream(saved) << "";
+    CopyModificationTime(path, saved);
+    std::ofstream(path, std::ios::binary | std::ios::in | std::ios::out) << bytes;
+    CopyModificationTime(saved, path);
+    fs::remove(saved);
+}
+
+TEST_F(IniFileTest, TheFileIsReadAgainOnlyWhenItChanged)
+{
+    WriteFile("[S]\nK=1\n");
+    EXPECT_EQ(TIniFile(Path).ReadString("S", "K", ""), "1");
+    RewriteUnseen(Path, "[S]\nK=2\n");
+    const TIniFile other(Path); // the parsed file outlives the object that read it
+    EXPECT_EQ(other.ReadString("S", "K", ""), "1");
+
+    const std::function<void()> changes[] = {
+        [&] { // the modification time, by one nanosecond
+            RewriteUnseen(Path, "[S]\nK=3\n");
+            fs::last_write_time(Path, fs::last_write_time(Path) + std::chrono::nanoseconds(1));
+        },
+        [&] { WriteFile("[S]\nK=44\n"); }, // the size
+        [&] { // the file index: another file of the same size and time put in its place
+            std::ofstream(Path + ".new", std::ios::binary) << "[S]\nK=55\n";
+            CopyModificationTime(Path, Path + ".new");
+            fs::rename(Path + ".new", Path);
+        },
+        [&] { fs::remove(Path); },
+    };
+    const char* const expected[] = {"3", "44", "55", "none"};
+    for (std::size_t i = 0; i < std::size(changes); ++i) {
+        changes[i]();
+        EXPECT_EQ(other.ReadString("S", "K", "none"), expected[i]) << "change " << i;
+    }
+    // A write starts from the file as it is on disk, not from what was read before.
+    WriteFile("[S]\nK=6\nJ=7\n");
+    TIniFile writer(Path);
+    ASSERT_TRUE(writer.WriteString("S", "K", "8"));
+    EXPECT_EQ(FileBytes(), "[S]\nK=8\nJ=7\n");
 }
 
 } // namespace

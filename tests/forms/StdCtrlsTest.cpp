@@ -194,11 +194,11 @@ TEST(Label, WordWrapKeepsTheWidthAndGrowsInHeight)
 
     label->SetWordWrap(true);
     label->resize(120, oneLine);
-    label->SetCaption("The Load Delay specifies a delay between thumbnail loads, measured in "
-                      "milliseconds (1/1000 of a second).");
+    label->SetCaption("The Buffer Size is the maximum amount of memory (RAM) that will be used "
+                      "to store thumbnails.");
     EXPECT_EQ(label->width(), 120);
     EXPECT_GE(label->height(), 3 * oneLine);
-    EXPECT_EQ(label->property("Caption").toString().left(8), "The Load");
+    EXPECT_EQ(label->property("Caption").toString().left(10), "The Buffer");
 
     label->SetAutoSize(false);
     label->resize(120, 10);

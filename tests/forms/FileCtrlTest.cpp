@@ -215,6 +215,25 @@ TEST_F(FileControls, DriveBoxListsOpenableRootsAndFollowsTheFolderList)
     EXPECT_TRUE(drives.ItemRect(0).isEmpty()); // the list is closed
 }
 
+TEST_F(FileControls, DriveBoxItemsCanBeClickedInItsOpenList)
+{
+    TDriveComboBox drives(nullptr);
+    drives.SetRoots({"/", Root.string(), Lib});
+    TDirectoryListBox dirs(nullptr);
+    drives.SetDirList(&dirs);
+    drives.resize(128, 22);
+    drives.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&drives));
+    drives.showPopup();
+    const QRect item = drives.ItemRect(2);
+    ASSERT_FALSE(item.isEmpty());
+    QWidget* list = drives.view()->viewport();
+    QTest::mouseClick(list, Qt::LeftButton, {},
+                      list->mapFromGlobal(drives.mapToGlobal(item.center())));
+    EXPECT_EQ(dirs.Directory(), Lib);
+    EXPECT_EQ(drives.ItemIndex(), 2);
+}
+
 TEST(DriveBox, DefaultRootsAreTheRootHomeAndProgramFolders)
 {
     TDriveComboBox drives(nullptr);

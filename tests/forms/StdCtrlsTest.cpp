@@ -4,6 +4,7 @@
 #include "Graphics.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -189,6 +190,7 @@ TEST(Label, WordWrapKeepsTheWidthAndGrowsInHeight)
     label->setFont(PixelFont("Arial", 11));
     EXPECT_EQ(label->font().pixelSize(), 11);
     EXPECT_EQ(label->font().family(), "Arial");
+    EXPECT_EQ(QFontInfo(label->font()).pixelSize(), 11); // as drawn, whatever the screen's DPI
     const int oneLine = label->height();
     EXPECT_EQ(label->size(), label->sizeHint());
 

@@ -185,6 +185,9 @@ QSize TAlignLayout::minimumSize() const
 void TAlignLayout::setGeometry(const QRect& rect)
 {
     QLayout::setGeometry(rect);
+    const QWidget* parent = parentWidget();
+    if (parent && !parent->updatesEnabled())
+        return;
     Placing_ = true;
     QRect free = rect;
     for (const TAlign side : {TAlign::Top, TAlign::Bottom, TAlign::Left, TAlign::Right})
@@ -216,9 +219,7 @@ bool TAlignLayout::eventFilter(QObject* watched, QEvent* event)
 TPanel::TPanel(QWidget* parent) : QWidget(parent)
 {
     setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, SysColor(TSysColor::BtnFace));
-    setPalette(pal);
+    SetColor(SysColor(TSysColor::BtnFace));
 }
 
 void TPanel::SetBevelOuter(TBevelCut bevel)
@@ -227,12 +228,106 @@ void TPanel::SetBevelOuter(TBevelCut bevel)
     update();
 }
 
+void TPanel::SetCaption(const QString& caption)
+{
+    Caption_ = caption;
+    update();
+}
+
+void TPanel::SetColor(const QColor& color)
+{
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, color);
+    setPalette(pal);
+}
+
+void TPanel::SetAutoSize(bool autoSize)
+{
+    AutoSize_ = autoSize;
+    AdjustSize();
+}
+
+void TPanel::AdjustSize()
+{
+    if (!AutoSize_ || Adjusting_)
+        return;
+    int sumVertical = 0, sumHorizontal = 0, farBottom = 0, farRight = 0;
+    bool vertical = false, horizontal = false;
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->isHidden() || child->isWindow())
+            continue;
+        switch (GetAlign(child)) {
+        case TAlign::Top:
+        case TAlign::Bottom:
+            sumVertical += child->height();
+            vertical = true;
+            break;
+        case TAlign::Left:
+        case TAlign::Right:
+            sumHorizontal += child->width();
+            horizontal = true;
+            break;
+        case TAlign::None:
+            farBottom = std::max(farBottom, child->geometry().bottom() + 1);
+            farRight = std::max(farRight, child->geometry().right() + 1);
+            vertical = horizontal = true;
+            break;
+        case TAlign::Client:
+            break;
+        }
+    }
+    const QSize wanted(horizontal ? std::max(sumHorizontal, farRight) : width(),
+                       vertical ? std::max(sumVertical, farBottom) : height());
+    Adjusting_ = true;
+    resize(wanted);
+    Adjusting_ = false;
+}
+
+bool TPanel::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::ChildAdded:
+        // Watched from now on; it counts once it is shown, moved or resized.
+        if (QObject* child = static_cast<QChildEvent*>(event)->child(); child->isWidgetType())
+            child->installEventFilter(this);
+        break;
+    case QEvent::ChildRemoved:
+    case QEvent::Show: // children placed before the panel was shown sent no events
+        AdjustSize();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+bool TPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Resize:
+    case QEvent::Move:
+    case QEvent::ShowToParent:
+    case QEvent::HideToParent:
+        if (watched->parent() == this)
+            AdjustSize();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void TPanel::paintEvent(QPaintEvent*)
 {
-    if (BevelOuter_ == TBevelCut::None)
-        return;
     QPainter p(this);
-    DrawEdge(p, rect(), BevelOuter_ == TBevelCut::Raised ? TEdge::RaisedInner : TEdge::SunkenOuter);
+    QRect inside = rect();
+    if (BevelOuter_ != TBevelCut::None)
+        inside = DrawEdge(
+            p, inside, BevelOuter_ == TBevelCut::Raised ? TEdge::RaisedInner : TEdge::SunkenOuter);
+    if (!Caption_.isEmpty()) {
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(inside, Qt::AlignCenter | Qt::TextSingleLine, Caption_);
+    }
 }
 
 TSplitter::TSplitter(QWidget* parent) : QWidget(parent)

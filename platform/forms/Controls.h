@@ -7,7 +7,8 @@
 // bottommost), then the client ones in the rest. Top and bottom controls keep their height,
 // left and right ones their width. Setting a control's Align again moves it to the end of that
 // order, so a control aligned top after another lands directly below it. Hidden controls take
-// no room.
+// no room. While the parent does not paint (a form's update lock) the layout waits; the form
+// lays it out once when the lock ends.
 #pragma once
 
 #include <QLayout>
@@ -23,6 +24,7 @@ TAlign GetAlign(const QWidget* control);
 
 // The layout behind SetAlign. Widgets join it through SetAlign.
 class TAlignLayout : public QLayout {
+    Q_OBJECT
 public:
     explicit TAlignLayout(QWidget* parent);
     ~TAlignLayout() override;
@@ -62,25 +64,49 @@ private:
 
 enum class TBevelCut { None, Lowered, Raised };
 
-// A panel: a surface in the button face colour, with an optional bevel.
+// A panel: a surface in its colour (the button face unless set), with an optional bevel and a
+// caption drawn in its middle. With AutoSize it takes the size its visible children need: top
+// and bottom aligned children decide its height (their heights added), left and right aligned
+// ones its width, unaligned ones both (their far edges); client aligned children decide nothing.
 class TPanel : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
+    Q_PROPERTY(QColor Color READ Color WRITE SetColor)
+    Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)
+
 public:
     explicit TPanel(QWidget* parent);
 
     TBevelCut BevelOuter() const { return BevelOuter_; }
     void SetBevelOuter(TBevelCut bevel);
+    QString Caption() const { return Caption_; }
+    void SetCaption(const QString& caption);
+    QColor Color() const { return palette().color(QPalette::Window); }
+    void SetColor(const QColor& color);
+    bool AutoSize() const { return AutoSize_; }
+    void SetAutoSize(bool autoSize);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void AdjustSize();
+
     TBevelCut BevelOuter_ = TBevelCut::Raised;
+    QString Caption_;
+    bool AutoSize_ = false;
+    bool Adjusting_ = false;
 };
 
 // A splitter: dragging it resizes the control beside it on its aligned side (the one stacked
 // before it), live while the mouse moves. Align it top/bottom for a horizontal bar, left/right
 // for a vertical one.
 class TSplitter : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(int MinSize READ MinSize WRITE SetMinSize)
+
 public:
     explicit TSplitter(QWidget* parent);
 

@@ -5,7 +5,9 @@
 #include "ImgList.h"
 
 #include <QApplication>
+#include <QMetaEnum>
 #include <QPainter>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
@@ -13,6 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -315,6 +320,54 @@ TEST(Modal, WithoutAnswererRunsUntilAResultOrClose)
     EXPECT_EQ(ShowModal(form), mrCancel);
 }
 
+TEST(Modal, AnswersGoByFormNameInOrderAndMayOpenFurtherDialogs)
+{
+    TForm pageEditor;
+    pageEditor.setObjectName("PageEditForm");
+    TForm nameDialog;
+    nameDialog.setObjectName("NameEditForm");
+    std::vector<std::string> log;
+    // Queued first, but for the name dialog: the page editor's answer is taken for it.
+    TModalAnswerScope answers("NameEditForm", [&](TForm& f) {
+        log.push_back("name");
+        f.SetModalResult(mrOk);
+        return int(mrCancel);
+    });
+    answers.Then("PageEditForm", [&](TForm& f) {
+        log.push_back("page");
+        EXPECT_EQ(ShowModal(nameDialog), mrOk); // the page editor opens the name dialog
+        {
+            // A scope made inside a running answer leaves that answer running.
+            TModalAnswerScope inner("NameEditForm", [&](TForm&) {
+                log.push_back("inner name");
+                return int(mrNo);
+            });
+            EXPECT_EQ(ShowModal(nameDialog), mrNo);
+        }
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_TRUE(f.isModal());
+        return int(mrYes);
+    });
+    EXPECT_EQ(answers.Remaining(), 2);
+    EXPECT_EQ(ShowModal(pageEditor), mrYes);
+    EXPECT_EQ(answers.Remaining(), 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"page", "name", "inner name"}));
+    // Nothing left to answer: cancelled at once rather than waiting for a user.
+    EXPECT_EQ(ShowModal(pageEditor), mrCancel);
+    EXPECT_FALSE(pageEditor.isVisible());
+    EXPECT_FALSE(nameDialog.isVisible());
+}
+
+TEST(Modal, AFailingAnswerStillEndsTheShowing)
+{
+    TForm dialog;
+    dialog.setObjectName("OptionsForm");
+    TModalAnswerScope answers("OptionsForm", [](TForm&) -> int { throw std::runtime_error("x"); });
+    EXPECT_THROW(ShowModal(dialog), std::runtime_error);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_FALSE(dialog.isModal());
+}
+
 TEST(Forms, BoundsRoundTripAndCloseActions)
 {
     class FreeOnClose : public TForm {
@@ -322,18 +375,18 @@ TEST(Forms, BoundsRoundTripAndCloseActions)
         void FormClose(TCloseAction& action) override { action = TCloseAction::Free; }
     };
     QPointer<TForm> freed = new FreeOnClose;
-    // Set before the window has a frame, the outer size is met once it is shown; then the
-    // bounds read back as they were set, so that saving and loading them keeps them.
+    // Set before the window has a frame, the outer bounds are met once it is framed; they read
+    // back as they were set all along, so that saving and loading them keeps them.
     freed->SetBounds(30, 40, 200, 150);
+    EXPECT_EQ(QRect(freed->Left(), freed->Top(), freed->Width(), freed->Height()),
+              QRect(30, 40, 200, 150));
     freed->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(freed));
-    EXPECT_EQ(freed->Left(), 30);
-    EXPECT_EQ(freed->Top(), 40);
-    EXPECT_EQ(freed->Width(), 200);
-    EXPECT_EQ(freed->Height(), 150);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return freed->Placed(); }, 5000));
+    EXPECT_EQ(freed->frameGeometry(), QRect(30, 40, 200, 150));
+    const QSize client = freed->size();
     freed->SetBounds(freed->Left(), freed->Top(), freed->Width(), freed->Height());
-    EXPECT_EQ(freed->Width(), 200);
-    EXPECT_EQ(freed->Height(), 150);
+    EXPECT_EQ(freed->frameGeometry(), QRect(30, 40, 200, 150));
+    EXPECT_EQ(freed->size(), client);
     EXPECT_EQ(freed->WindowState(), TWindowState::Normal);
     freed->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -359,6 +412,215 @@ TEST(Forms, BusyCursorNestsAndRestores)
         EXPECT_NE(QApplication::overrideCursor(), nullptr);
     }
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+struct BorderCase {
+    TForm::TFormBorderStyle style;
+    Qt::WindowType type;
+    bool frameless;
+    bool fixedSize;
+};
+
+TEST(Forms, BorderStylesFrameTheWindowAndDockingLiftsThem)
+{
+    const BorderCase cases[] = {
+        {TForm::bsSizeable, Qt::Window, false, false},
+        {TForm::bsDialog, Qt::Dialog, false, true},
+        {TForm::bsToolWindow, Qt::Tool, false, true},
+        {TForm::bsNone, Qt::Window, true, false},
+    };
+    for (const BorderCase& c : cases) {
+        const char* name = QMetaEnum::fromType<TForm::TFormBorderStyle>().valueToKey(c.style);
+        TForm form;
+        form.SetClientSize(220, 120);
+        form.show();
+        form.SetBorderStyle(c.style);
+        EXPECT_TRUE(form.isVisible()) << name; // a new frame, the window still shown
+        EXPECT_EQ(form.windowType(), c.type) << name;
+        EXPECT_EQ(form.windowFlags().testFlag(Qt::FramelessWindowHint), c.frameless) << name;
+        EXPECT_EQ(form.size(), QSize(220, 120)) << name;
+        EXPECT_EQ(form.minimumSize() == form.maximumSize(), c.fixedSize) << name;
+        form.SetClientSize(230, 130); // the code still sizes a fixed window
+        EXPECT_EQ(form.size(), QSize(230, 130)) << name;
+        EXPECT_EQ(form.property("BorderStyle").toInt(), c.style) << name;
+
+        QWidget sheet;
+        sheet.resize(300, 200);
+        form.setParent(&sheet, Qt::Widget);
+        SetAlign(&form, TAlign::Client);
+        EXPECT_EQ(form.geometry(), QRect(0, 0, 300, 200)) << name; // no size limits when docked
+        form.setParent(nullptr);
+    }
+}
+
+TEST(Forms, PositionCentresTheWindowEachTimeItIsShown)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const std::pair<TForm::TPosition, QRect> cases[] = {
+        {TForm::poScreenCenter, screen->geometry()},
+        {TForm::poDesktopCenter, screen->virtualGeometry()},
+    };
+    for (const auto& [position, area] : cases) {
+        TForm form;
+        form.SetPosition(position);
+        form.SetBounds(5, 5, 201, 101);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form.Placed(); }, 5000));
+        const QRect expected(area.x() + (area.width() - 201) / 2,
+                             area.y() + (area.height() - 101) / 2, 201, 101);
+        EXPECT_EQ(form.frameGeometry(), expected) << position;
+        form.hide();
+        form.SetBounds(0, 0, 201, 101);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form.Placed(); }, 5000));
+        EXPECT_EQ(form.frameGeometry(), expected) << position;
+    }
+    TForm designed; // poDesigned: where its bounds say
+    designed.SetBounds(12, 34, 201, 101);
+    designed.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return designed.Placed(); }, 5000));
+    EXPECT_EQ(designed.frameGeometry().topLeft(), QPoint(12, 34));
+}
+
+TEST(Forms, OnShowRunsBeforeEachShowingBehindTheFirewall)
+{
+    TForm form;
+    form.setObjectName("MatteForm");
+    int shows = 0;
+    form.OnShow = [&](QObject* sender) {
+        EXPECT_EQ(sender, &form);
+        ++shows;
+        throw std::runtime_error("show failed");
+    };
+    testing::internal::CaptureStderr();
+    form.show();
+    form.hide();
+    form.show();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(shows, 2);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_NE(err.find("MatteForm.OnShow: show failed"), std::string::npos) << err;
+}
+
+TEST(Forms, ParentColorFollowsTheParentWhileDocked)
+{
+    QWidget sheet;
+    QPalette pal = sheet.palette();
+    pal.setColor(QPalette::Window, Qt::darkCyan);
+    sheet.setPalette(pal);
+    auto* form = new TForm;
+    EXPECT_EQ(form->Color(), SysColor(TSysColor::BtnFace));
+    form->SetParentColor(true);
+    EXPECT_EQ(form->palette().color(QPalette::Window), SysColor(TSysColor::BtnFace)); // top level
+    form->setParent(&sheet, Qt::Widget);
+    EXPECT_EQ(form->palette().color(QPalette::Window), QColor(Qt::darkCyan));
+    pal.setColor(QPalette::Window, Qt::darkRed);
+    sheet.setPalette(pal);
+    EXPECT_EQ(form->palette().color(QPalette::Window), QColor(Qt::darkRed));
+    EXPECT_EQ(form->palette().color(QPalette::Highlight), SysColor(TSysColor::Highlight));
+    form->SetColor(Qt::yellow); // an own colour ends ParentColor
+    EXPECT_FALSE(form->ParentColor());
+    EXPECT_EQ(form->palette().color(QPalette::Window), QColor(Qt::yellow));
+}
+
+// Counts the paints it gets.
+class PaintCounter : public QWidget {
+public:
+    using QWidget::QWidget;
+    int Paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++Paints; }
+};
+
+TEST(Forms, TheUpdateLockLaysOutAndPaintsOnce)
+{
+    TForm form;
+    form.SetClientSize(200, 200);
+    auto* panel = new TPanel(&form);
+    panel->resize(200, 50);
+    SetAlign(panel, TAlign::Top);
+    auto* client = new PaintCounter(&form);
+    SetAlign(client, TAlign::Client);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QCoreApplication::processEvents();
+
+    form.BeginUpdate();
+    form.BeginUpdate(); // counted
+    client->Paints = 0;
+    panel->resize(200, 80);
+    panel->hide();
+    panel->show();
+    form.SetClientSize(220, 200);
+    form.EndUpdate();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(client->geometry(), QRect(0, 50, 200, 150)); // nothing laid out yet
+    EXPECT_EQ(client->Paints, 0);
+    EXPECT_TRUE(form.Updating());
+
+    form.EndUpdate();
+    EXPECT_FALSE(form.Updating());
+    EXPECT_EQ(panel->geometry(), QRect(0, 0, 220, 80));
+    EXPECT_EQ(client->geometry(), QRect(0, 80, 220, 120));
+    QTest::qWait(50);
+    EXPECT_EQ(client->Paints, 1);
+    form.EndUpdate(); // unbalanced: no harm
+    EXPECT_FALSE(form.Updating());
+}
+
+TEST(Panel, CaptionColourAndAutoSize)
+{
+    TPanel panel(nullptr);
+    panel.resize(120, 40);
+    panel.SetBevelOuter(TBevelCut::None);
+    panel.SetColor(Qt::white);
+    panel.SetCaption("Info");
+    QImage shot = panel.grab().toImage();
+    EXPECT_EQ(shot.pixelColor(2, 2), QColor(Qt::white));
+    bool inked = false; // the caption's ink, in the middle
+    for (int x = 40; x < 80; ++x)
+        inked = inked || shot.pixelColor(x, 20) != QColor(Qt::white);
+    EXPECT_TRUE(inked);
+    EXPECT_EQ(panel.property("Caption").toString(), "Info");
+
+    // Top and bottom children decide the height, left and right ones the width, unaligned
+    // ones their far edges; hidden ones take no room.
+    panel.SetAutoSize(true);
+    EXPECT_EQ(panel.size(), QSize(120, 40)); // no children: nothing decides
+    panel.show();
+    const auto shown = [&](int width, int height, TAlign align) {
+        QWidget* w = Child(&panel, width, height);
+        SetAlign(w, align);
+        w->show();
+        return w;
+    };
+    QWidget* top = shown(10, 24, TAlign::Top);
+    QWidget* bottom = shown(10, 6, TAlign::Bottom);
+    EXPECT_EQ(panel.size(), QSize(120, 30));
+    shown(15, 5, TAlign::Left);
+    EXPECT_EQ(panel.size(), QSize(15, 30));
+    QWidget* loose = shown(50, 50, TAlign::None);
+    loose->move(10, 20);
+    EXPECT_EQ(panel.size(), QSize(60, 70));
+    loose->hide();
+    EXPECT_EQ(panel.size(), QSize(15, 30));
+    top->resize(10, 30); // a tool bar growing
+    EXPECT_EQ(panel.height(), 36);
+    delete bottom;
+    EXPECT_EQ(panel.height(), 30);
+
+    // Children placed before the panel is shown count when it is.
+    TPanel early(nullptr);
+    early.SetAutoSize(true);
+    SetAlign(Child(&early, 10, 22), TAlign::Top);
+    SetAlign(Child(&early, 10, 23), TAlign::Top);
+    early.show();
+    EXPECT_EQ(early.height(), 45);
 }
 
 } // namespace

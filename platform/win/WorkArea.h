@@ -1,6 +1,7 @@
 // The desktop work area: the part of the screen that windows may cover, without task bars.
-// There is no desktop to ask on every platform, so it is a value the host application sets from
-// its screen; until then it is a common full-HD desktop less a 40-pixel task bar.
+// There is no desktop to ask on every platform, so it is a value set once: by the module's load
+// from the screen when a toolkit runs, or by the host or a test. Windows only read it. Until it
+// is set it is a common full-HD desktop less a 40-pixel task bar.
 #pragma once
 
 struct TWorkAreaRect {

@@ -1,7 +1,7 @@
 // The main window's tool bar pictures, 16 x 16, drawn by our code. Index order is the picture
 // index of the tool bar table: 0 explore, 1 material window, 6 zoom in, 7 zoom out, 8 zoom
 // 100% / refresh, 12 edit tabs, 13 options; the others are kept for windows to come.
-#include "TsxMain.h"
+#include "SharedImages.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <string>
 
 TTsxMainForm* TsxMainForm = nullptr;
 TMatLibsViewForm* MatLibsViewForm = nullptr;
@@ -26,6 +27,7 @@ enum TBar { MaterialsPage, ImagesPage, ShadersPage, ObjectsPage };
 struct TButtonRow {
     TBar Bar;
     TButtonMember Member;
+    const char* Name;
     const char* Hint;
     int Picture;
     TToolButtonStyle Style;
@@ -37,43 +39,69 @@ constexpr TToolButtonStyle Push = TToolButtonStyle::Button;
 constexpr TToolButtonStyle Sep = TToolButtonStyle::Separator;
 using T = TTsxMainForm;
 
+// A member and its form name.
+#define NAMED(member) &T::member, #member
+
 const TButtonRow ButtonRows[] = {
-    {MaterialsPage, &T::MaterialTool, "Toggle Material Window", 1, Check, &T::MaterialToolClick},
-    {MaterialsPage, &T::MatExplore, "Toggle Explore Panel", 0, Check, &T::MatExploreClick},
-    {MaterialsPage, nullptr, "", -1, Sep, nullptr},
-    {MaterialsPage, &T::MatZoomIn, "Zoom In", 6, Push, &T::MatZoomInClick},
-    {MaterialsPage, &T::MatZoomOut, "Zoom Out", 7, Push, &T::MatZoomOutClick},
-    {MaterialsPage, &T::MatZoom100, "Zomm 100%", 8, Push, &T::MatZoom100Click},
-    {MaterialsPage, nullptr, "", -1, Sep, nullptr},
-    {MaterialsPage, &T::MatEditTabs, "Edit Library Tabs", 12, Push, &T::MatEditTabsClick},
-    {MaterialsPage, &T::OptionsButton, "Options", 13, Push, &T::OptionsButtonClick},
+    {MaterialsPage, NAMED(MaterialTool), "Toggle Material Window", 1, Check, &T::MaterialToolClick},
+    {MaterialsPage, NAMED(MatExplore), "Toggle Explore Panel", 0, Check, &T::MatExploreClick},
+    {MaterialsPage, nullptr, nullptr, "", -1, Sep, nullptr},
+    {MaterialsPage, NAMED(MatZoomIn), "Zoom In", 6, Push, &T::MatZoomInClick},
+    {MaterialsPage, NAMED(MatZoomOut), "Zoom Out", 7, Push, &T::MatZoomOutClick},
+    {MaterialsPage, NAMED(MatZoom100), "Zomm 100%", 8, Push, &T::MatZoom100Click},
+    {MaterialsPage, nullptr, nullptr, "", -1, Sep, nullptr},
+    {MaterialsPage, NAMED(MatEditTabs), "Edit Library Tabs", 12, Push, &T::MatEditTabsClick},
+    {MaterialsPage, NAMED(OptionsButton), "Options", 13, Push, &T::OptionsButtonClick},
 
-    {ImagesPage, &T::MaterialTool2, "Toggle Material Window", 1, Check, &T::MaterialTool2Click},
-    {ImagesPage, &T::ImageExplore, "Toggle Explore Panel", 0, Check, &T::ImageExploreClick},
-    {ImagesPage, nullptr, "", -1, Sep, nullptr},
-    {ImagesPage, &T::ImageZoomIn, "Zoom In", 6, Push, &T::ImageZoomInClick},
-    {ImagesPage, &T::ImageZoomOut, "Zoom Out", 7, Push, &T::ImageZoomOutClick},
-    {ImagesPage, nullptr, "", -1, Sep, nullptr},
-    {ImagesPage, &T::ImageEditTabs, "Edit Library Tabs", 12, Push, &T::ImageEditTabsClick},
-    {ImagesPage, &T::OptionsButton2, "Options", 13, Push, &T::OptionsButtonClick},
+    {ImagesPage, NAMED(MaterialTool2), "Toggle Material Window", 1, Check, &T::MaterialTool2Click},
+    {ImagesPage, NAMED(ImageExplore), "Toggle Explore Panel", 0, Check, &T::ImageExploreClick},
+    {ImagesPage, nullptr, nullptr, "", -1, Sep, nullptr},
+    {ImagesPage, NAMED(ImageZoomIn), "Zoom In", 6, Push, &T::ImageZoomInClick},
+    {ImagesPage, NAMED(ImageZoomOut), "Zoom Out", 7, Push, &T::ImageZoomOutClick},
+    {ImagesPage, nullptr, nullptr, "", -1, Sep, nullptr},
+    {ImagesPage, NAMED(ImageEditTabs), "Edit Library Tabs", 12, Push, &T::ImageEditTabsClick},
+    {ImagesPage, NAMED(OptionsButton2), "Options", 13, Push, &T::OptionsButtonClick},
 
-    {ShadersPage, &T::MaterialTool4, "Toggle Material Window", 1, Check, &T::MaterialTool4Click},
-    {ShadersPage, nullptr, "", -1, Sep, nullptr},
-    {ShadersPage, &T::ToolButton17, "Options", 13, Push, &T::OptionsButtonClick},
+    {ShadersPage, NAMED(MaterialTool4), "Toggle Material Window", 1, Check, &T::MaterialTool4Click},
+    {ShadersPage, nullptr, nullptr, "", -1, Sep, nullptr},
+    {ShadersPage, NAMED(ToolButton17), "Options", 13, Push, &T::OptionsButtonClick},
 
-    {ObjectsPage, &T::MaterialTool3, "Toggle Material Window", 1, Check, &T::MaterialTool3Click},
-    {ObjectsPage, nullptr, "", -1, Sep, nullptr},
-    {ObjectsPage, &T::ObjRefresh, "Refresh object list", 8, Push, &T::ObjRefreshClick},
-    {ObjectsPage, &T::ObjExpand, "Zoom In", 6, Push, &T::ObjExpandClick},
-    {ObjectsPage, &T::ObjCollapse, "Zoom Out", 7, Push, &T::ObjCollapseClick},
-    {ObjectsPage, nullptr, "", -1, Sep, nullptr},
-    {ObjectsPage, &T::ToolButton4, "Options", 13, Push, &T::OptionsButtonClick},
+    {ObjectsPage, NAMED(MaterialTool3), "Toggle Material Window", 1, Check, &T::MaterialTool3Click},
+    {ObjectsPage, nullptr, nullptr, "", -1, Sep, nullptr},
+    {ObjectsPage, NAMED(ObjRefresh), "Refresh object list", 8, Push, &T::ObjRefreshClick},
+    {ObjectsPage, NAMED(ObjExpand), "Zoom In", 6, Push, &T::ObjExpandClick},
+    {ObjectsPage, NAMED(ObjCollapse), "Zoom Out", 7, Push, &T::ObjCollapseClick},
+    {ObjectsPage, nullptr, nullptr, "", -1, Sep, nullptr},
+    {ObjectsPage, NAMED(ToolButton4), "Options", 13, Push, &T::OptionsButtonClick},
 };
+
+#undef NAMED
 
 const TBar BarOrder[] = {MaterialsPage, ImagesPage, ShadersPage, ObjectsPage};
 // The bar of each page, in page order.
 TToolBar* TTsxMainForm::*const BarMembers[] = {&T::MaterialsBar, &T::ImagesBar, &T::ShadersBar,
                                                &T::ObjectsBar};
+const char* const BarNames[] = {"MaterialsBar", "ImagesBar", "ShadersBar", "ObjectsBar"};
+
+// Runs a handler of the window for a control's Qt signal, behind the firewall, under the name
+// "TsxMainForm.Control.Event".
+template <class TSender, class TSignal>
+void ConnectHandler(TTsxMainForm* form, TSender* control, TSignal signal, const char* event,
+                    THandler handler)
+{
+    const std::string name =
+        (form->objectName() + "." + control->objectName() + "." + event).toStdString();
+    QObject::connect(control, signal, form, [form, control, handler, name] {
+        Dispatch(name.c_str(), [&] { (form->*handler)(control); });
+    });
+}
+
+// Names a control by its form name.
+template <class TWidget> TWidget* Named(TWidget* widget, const char* name)
+{
+    widget->setObjectName(name);
+    return widget;
+}
 
 int ClampStored(std::int32_t value, int low, int high)
 {
@@ -88,35 +116,46 @@ void ReportSaveFailure(const std::exception& e)
 
 } // namespace
 
-TTsxMainForm::TTsxMainForm() : ImageList1(16, 16)
+TTsxMainForm::TTsxMainForm() : ImageList1(SharedImageLists().ImageList1)
 {
+    TsxMainForm = this;
+    try {
+        Create();
+    } catch (...) {
+        TsxMainForm = nullptr;
+        throw;
+    }
+}
+
+void TTsxMainForm::Create()
+{
+    setObjectName("TsxMainForm");
     SetCaption("Swatchery 4.0b15");
     QFont font("Arial");
     font.setPixelSize(11);
     setFont(font);
     SetClientSize(DesignedClientWidth, DesignedClientHeight);
-    AddToolBarPictures(ImageList1);
 
-    PanelToolBars = new TPanel(this);
+    PanelToolBars = Named(new TPanel(this), "PanelToolBars");
     PanelToolBars->SetBevelOuter(TBevelCut::None);
     SetAlign(PanelToolBars, TAlign::Top);
     CreateToolBars();
 
-    PageControl = new TPageControl(this);
+    PageControl = Named(new TPageControl(this), "PageControl");
     SetAlign(PageControl, TAlign::Client);
-    SheetMaterials = PageControl->AddSheet("Materials");
-    SheetImages = PageControl->AddSheet("Images");
-    SheetShaders = PageControl->AddSheet("Shaders");
-    SheetObjects = PageControl->AddSheet("Objects");
+    SheetMaterials = Named(PageControl->AddSheet("Materials"), "SheetMaterials");
+    SheetImages = Named(PageControl->AddSheet("Images"), "SheetImages");
+    SheetShaders = Named(PageControl->AddSheet("Shaders"), "SheetShaders");
+    SheetObjects = Named(PageControl->AddSheet("Objects"), "SheetObjects");
     PageControl->SetActivePageIndex(0);
-    connect(PageControl, &TPageControl::Change, this, [this] { PageControlChange(PageControl); });
+    ConnectHandler(this, PageControl, &TPageControl::Change, "OnChange", &T::PageControlChange);
 
     // The panel is aligned before the splitter, so that it is the bottommost of the two.
-    PanelSurfaceTool = new TPanel(this);
+    PanelSurfaceTool = Named(new TPanel(this), "PanelSurfaceTool");
     PanelSurfaceTool->SetBevelOuter(TBevelCut::None);
     PanelSurfaceTool->resize(DesignedClientWidth, SurfacePanelHeight);
     SetAlign(PanelSurfaceTool, TAlign::Bottom);
-    SplitterTool = new TSplitter(this);
+    SplitterTool = Named(new TSplitter(this), "SplitterTool");
     SplitterTool->resize(DesignedClientWidth, SplitterHeight);
     SetAlign(SplitterTool, TAlign::Bottom);
 
@@ -125,7 +164,6 @@ TTsxMainForm::TTsxMainForm() : ImageList1(16, 16)
     PanelToolBars->resize(PanelToolBars->width(), ImagesBar->height());
     LoadSettings();
     UpdateToolbars();
-    TsxMainForm = this;
 }
 
 TTsxMainForm::~TTsxMainForm()
@@ -142,7 +180,7 @@ TTsxMainForm::~TTsxMainForm()
 void TTsxMainForm::CreateToolBars()
 {
     for (const TBar bar : BarOrder) {
-        auto* toolBar = new TToolBar(PanelToolBars);
+        auto* toolBar = Named(new TToolBar(PanelToolBars), BarNames[bar]);
         toolBar->SetImages(&ImageList1);
         toolBar->SetShowHint(true);
         SetAlign(toolBar, TAlign::Top);
@@ -154,11 +192,9 @@ void TTsxMainForm::CreateToolBars()
             TToolButton* button = toolBar->AddButton(row.Style, row.Picture, row.Hint);
             if (!row.Member)
                 continue;
-            this->*row.Member = button;
+            this->*row.Member = Named(button, row.Name);
             button->SetDown(row.Style == TToolButtonStyle::Check); // check buttons start pressed
-            const THandler handler = row.Handler;
-            connect(button, &QAbstractButton::clicked, this,
-                    [this, handler, button] { (this->*handler)(button); });
+            ConnectHandler(this, button, &QAbstractButton::clicked, "OnClick", row.Handler);
         }
     }
 }
@@ -293,11 +329,15 @@ void TTsxMainForm::OptionsButtonClick(QObject*) {}
 void TTsxMainForm::FormClose(TCloseAction& action)
 {
     action = TCloseAction::Free;
+    // On its way to being destroyed: the next left click builds a new window.
+    if (TsxMainForm == this)
+        TsxMainForm = nullptr;
 }
 
 TForm* DockForm(TForm* form, QWidget* parent, TAlign align)
 {
     form->setParent(parent, Qt::Widget); // a child: no border, no border icons
+    form->SetBorderStyle(TForm::bsNone);
     SetAlign(form, align);
     form->show();
     return form;

@@ -4,7 +4,7 @@
 
 #include "ComCtrls.h"
 #include "Controls.h"
-#include "ImgList.h"
+#include "SharedImages.h"
 #include "TsxPlug.h"
 
 #include <array>
@@ -19,6 +19,7 @@ class TObjectToolForm;
 class TSurfaceToolForm;
 
 class TTsxMainForm : public TTsxFormBase {
+    Q_OBJECT
 public:
     static constexpr int DesignedClientWidth = 302;
     static constexpr int DesignedClientHeight = 493;
@@ -30,7 +31,9 @@ public:
     // A stored size below this would leave a window too small to find and grab.
     static constexpr int MinStoredExtent = 64;
 
-    // Creates the window, its children and tool bars, then loads its settings. Sets TsxMainForm.
+    // Creates the window, its children and tool bars, then loads its settings. Sets TsxMainForm
+    // first, so that the child windows reach the main window while they are created; a failed
+    // creation clears it again.
     TTsxMainForm();
     // The destroy step: SaveState, then TsxMainForm := null.
     ~TTsxMainForm() override;
@@ -50,7 +53,7 @@ public:
     TTabSheet* SheetObjects;
     TSplitter* SplitterTool;
     TPanel* PanelSurfaceTool;
-    TImageList ImageList1;
+    TImageList& ImageList1; // the module's shared list (SharedImages.h), lent
 
     TToolBar* MaterialsBar;
     TToolButton* MaterialTool;
@@ -104,12 +107,13 @@ protected:
     void FormClose(TCloseAction& action) override;
 
 private:
+    void Create();
     void CreateToolBars();
     // The bar shown for each page, in page order.
     std::array<TToolBar*, 4> PageBars() const;
 };
 
-// The single main window, or null while there is none.
+// The single main window, or null while there is none (also from the moment it is closed).
 extern TTsxMainForm* TsxMainForm;
 
 // The main window's child windows, set when it creates them, null while they do not exist.
@@ -138,6 +142,3 @@ void ClearLoading(TForm* form);
 std::string StripTrailingBackslash(const std::string& path);
 // True when a file or folder exists at path (one trailing separator ignored).
 bool PathExists(const std::string& path);
-
-// The pictures of the main window's tool bars, drawn by our code, in picture index order.
-void AddToolBarPictures(TImageList& images);

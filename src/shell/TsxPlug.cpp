@@ -3,6 +3,7 @@
 #include "ByteOrder.h"
 #include "FileUtils.h"
 #include "Fpu.h"
+#include "SharedImages.h"
 #include "TsxApi41.h"
 #include "TsxMain.h"
 #include "WorkArea.h"
@@ -70,6 +71,19 @@ template <class F> void FirewallVoid(const char* entry, F&& body)
         0);
 }
 
+// The desktop work area the module's windows fit themselves into: the primary screen's less
+// what the desktop keeps for itself, taken once when the module is loaded into a running
+// toolkit. Windows never take it again, so a work area the host or a test sets stays.
+void TakeWorkAreaFromScreen()
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect a = screen->availableGeometry();
+        SetDesktopWorkArea({a.left(), a.top(), a.left() + a.width(), a.top() + a.height()});
+    }
+}
+
 } // namespace
 
 void FillExtensionInfo(std::uint8_t* record)
@@ -92,20 +106,20 @@ QWidget* HostMainView()
 
 TTsxFormBase::TTsxFormBase() : TForm(nullptr)
 {
-    // The desktop work area the module's windows fit themselves into: the screen's.
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect a = screen->availableGeometry();
-        SetDesktopWorkArea({a.left(), a.top(), a.left() + a.width(), a.top() + a.height()});
-    }
-    // The owner window: the window manager keeps this window above the view and with it. The
-    // view does not own this object; the module does.
-    if (QWidget* view = HostMainView()) {
-        winId();
-        if (QWindow* own = windowHandle())
-            own->setTransientParent(view->window()->windowHandle());
-    }
     std::erase_if(FloatingForms(), [](const QPointer<TTsxFormBase>& form) { return !form; });
     FloatingForms().emplace_back(this);
+}
+
+void TTsxFormBase::showEvent(QShowEvent* event)
+{
+    // The owner window, given before the window is mapped: the window manager keeps this
+    // window above the view and with it. The view does not own this object; the module does.
+    // Set here rather than at creation, because a native window made early would be placed by
+    // its client area instead of its frame, and a change of border style makes a new one.
+    QWidget* view = isWindow() ? HostMainView() : nullptr;
+    if (QWindow* own = view ? windowHandle() : nullptr)
+        own->setTransientParent(view->window()->windowHandle());
+    TForm::showEvent(event);
 }
 
 std::int32_t TTsxFormBase::ShowTool()
@@ -127,6 +141,7 @@ void ModuleLoad()
     // The main window's start-up.
     ShowResult = 0;
     PluginDir = ExecutableFolder();
+    TakeWorkAreaFromScreen();
     // The window base's start-up.
     Set8087CW(Default8087CW);
     Unloading = false;
@@ -154,6 +169,7 @@ void ModuleUnload()
                 delete form.data();
     }
     FloatingForms().clear();
+    ReleaseSharedImageLists();
     PluginDir.clear();
 }
 

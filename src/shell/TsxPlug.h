@@ -38,6 +38,7 @@ void FillExtensionInfo(std::uint8_t* record);
 // Base of every window that floats over the host: the host's main view is its owner window,
 // so it stays above the view and belongs to it.
 class TTsxFormBase : public TForm {
+    Q_OBJECT
 public:
     TTsxFormBase();
 
@@ -46,6 +47,9 @@ public:
     virtual std::int32_t ShowTool();
     virtual void HideTool();
     virtual void RightClickTool() {}
+
+protected:
+    void showEvent(QShowEvent* event) override;
 };
 
 // The host's main view as a widget; null when the host has none or it is not one of this
@@ -54,8 +58,8 @@ QWidget* HostMainView();
 
 // Both run by themselves when the module is loaded and unloaded (in a program that links the
 // module's code, at its start and exit).
-// Load: ShowResult := 0 and PluginDir from the executable (the main window's start-up), then
-// the x87 control word (the window base's start-up). Also resets Unloading and the latest
+// Load: ShowResult := 0, PluginDir from the executable and the desktop work area from the
+// screen (the main window's start-up), then the x87 control word (the window base's start-up). Also resets Unloading and the latest
 // extension id, so that a test can run the sequence more than once.
 void ModuleLoad();
 // Unload: Unloading := true; SaveState of the main window; the extension texts released; the

@@ -152,11 +152,12 @@ TEST_F(ShellTest, MaterialToolButtonsToggleTheSurfacePanelTogether)
 TEST_F(ShellTest, SettingsSurviveClosingAndReopening)
 {
     TTsxMainForm& form = Open();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    PlacedFrame(form);
     form.SetBounds(40, 50, 320, 480);
     form.MatExplore->SetDown(false);
     form.PageControl->SetActivePageIndex(2);
-    const QRect bounds(form.Left(), form.Top(), form.Width(), form.Height());
+    const QRect bounds = PlacedFrame(form);
+    EXPECT_EQ(bounds, QRect(40, 50, 320, 480));
     form.close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_EQ(TsxMainForm, nullptr);
@@ -168,14 +169,30 @@ TEST_F(ShellTest, SettingsSurviveClosingAndReopening)
     EXPECT_TRUE(ini.ReadBool("Swatchery 4", "ImageExplore", false));
 
     TTsxMainForm& again = Open();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
-    EXPECT_EQ(QRect(again.Left(), again.Top(), again.Width(), again.Height()), bounds);
+    EXPECT_EQ(PlacedFrame(again), bounds);
     EXPECT_FALSE(again.MatExplore->Down());
     EXPECT_TRUE(again.ImageExplore->Down());
     EXPECT_EQ(again.PageControl->ActivePageIndex(), 2);
     EXPECT_TRUE(again.ShadersBar->isVisible());
     EXPECT_FALSE(again.MaterialsBar->isVisible());
     EXPECT_TRUE(again.MaterialTool->Down()); // not saved: each window starts with the panel
+}
+
+TEST_F(ShellTest, ReopeningKeepsTheDesignedClientSizeAndThePlace)
+{
+    // Each round opens from what the one before saved: a frame counted into the client size
+    // would grow the window, a client position taken for the frame's would move it.
+    QRect first;
+    for (int round = 0; round < 3; ++round) {
+        TTsxMainForm& form = Open();
+        const QRect frame = PlacedFrame(form);
+        EXPECT_EQ(form.size(), QSize(302, 493)) << "round " << round;
+        if (round == 0)
+            first = frame;
+        EXPECT_EQ(frame, first) << "round " << round;
+        form.close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(ShellTest, AMaximizedWindowLeavesTheStoredBoundsAlone)

@@ -8,6 +8,7 @@
 #include "TsxPlug.h"
 
 #include <QApplication>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -43,3 +44,10 @@ protected:
 
     std::filesystem::path Dir;
 };
+
+// The outer bounds of form once the window manager has framed it and it has its bounds.
+inline QRect PlacedFrame(const TForm& form)
+{
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.Placed(); }, 5000)) << "never placed";
+    return form.frameGeometry();
+}

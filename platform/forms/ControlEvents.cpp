@@ -206,7 +206,7 @@ bool TControl::Filter(QObject* watched, QEvent* event)
 
 bool TControl::MouseEvent(QMouseEvent* event)
 {
-    DragDrop::NotePointer(event->globalPosition().toPoint());
+    DragDrop::NotePointer(event->globalPosition().toPoint(), event->buttons());
     const QPoint pos = event->position().toPoint();
     TShiftState shift = ShiftFromQt(event->modifiers(), event->buttons());
     const std::optional<TMouseButton> button = ButtonFromQt(event->button());
@@ -261,7 +261,7 @@ bool TControl::MouseEvent(QMouseEvent* event)
 bool TControl::WheelEvent(QWheelEvent* event)
 {
     const QPoint global = event->globalPosition().toPoint();
-    DragDrop::NotePointer(global);
+    DragDrop::NotePointer(global, event->buttons());
     WheelRemainder_ += event->angleDelta().y();
     const int notches = WheelRemainder_ / WheelNotch;
     WheelRemainder_ -= notches * WheelNotch;

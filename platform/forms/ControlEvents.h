@@ -18,12 +18,14 @@
 // with the pointer in screen coordinates; Handled stops the control's own scrolling.
 //
 // Dragging (in process, no system drag): BeginDrag starts a drag at once or, for a threshold,
-// once the pointer has moved that many pixels from where it was. While a drag is under way the
-// mouse belongs to it: the control under the pointer that has an OnDragOver is the target (the
-// source control is passed to it), a release drops there when the target accepted, Escape
-// cancels, and the source gets OnEndDrag with the target, or null when nothing took the drop.
-// OnStartDrag runs when the drag begins moving (at once for an immediate drag, after the
-// threshold otherwise); a release before the threshold is reached is an ordinary click.
+// once the pointer has moved that many pixels from where it was. From BeginDrag to its end the
+// mouse belongs to the drag (the control sees no moves meanwhile): the control under the pointer
+// that has an OnDragOver is the target (the source control is passed to it), a release drops there
+// when the target accepted, Escape cancels, and the source gets OnEndDrag with the target, or null
+// when nothing took the drop (its X, Y are then in the source's client coordinates, else in
+// the target's). A drag-over handler that fails refuses. OnStartDrag runs when the drag begins
+// moving (at once for an immediate drag, after the threshold otherwise); a release before the
+// threshold is reached is an ordinary click.
 #pragma once
 
 #include "Events.h"

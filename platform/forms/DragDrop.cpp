@@ -44,7 +44,11 @@ public:
     }
     void End(bool drop);
     void Forget(const TControl* control);
-    void NotePointer(QPoint global) { Pointer_ = global; }
+    void NotePointer(QPoint global, Qt::MouseButtons buttons)
+    {
+        Pointer_ = global;
+        Buttons_ = buttons;
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -67,8 +71,10 @@ private:
     TControl* Target_ = nullptr;
     bool Accepted_ = false;
     int Threshold_ = 0;
-    QPoint Start_;   // screen position where the drag began
-    QPoint Pointer_; // last known screen position of the pointer
+    QPoint Start_;             // screen position where the drag began
+    QPoint Pointer_;           // last known screen position of the pointer
+    Qt::MouseButtons Buttons_; // buttons held at the last mouse event
+    bool HeldAtBegin_ = false; // a button was held when the drag began
     bool CursorSet_ = false;
 };
 
@@ -103,6 +109,7 @@ void TDragSession::Begin(TControl* source, bool immediate, int threshold)
     Accepted_ = false;
     Threshold_ = threshold;
     Start_ = Pointer_;
+    HeldAtBegin_ = Buttons_ != Qt::NoButton;
     State_ = TState::Pending;
     qApp->installEventFilter(this);
     if (immediate)
@@ -225,7 +232,13 @@ bool TDragSession::eventFilter(QObject* watched, QEvent* event)
         return false;
     switch (event->type()) {
     case QEvent::MouseMove: {
-        const QPoint global = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+        const auto* move = static_cast<QMouseEvent*>(event);
+        const QPoint global = move->globalPosition().toPoint();
+        if (HeldAtBegin_ && move->buttons() == Qt::NoButton) {
+            Pointer_ = global;
+            End(false);
+            return false;
+        }
         if (State_ == TState::Moving) {
             MoveTo(global);
             return true;
@@ -281,9 +294,9 @@ void Forget(const TControl* control)
     TDragSession::Instance().Forget(control);
 }
 
-void NotePointer(QPoint global)
+void NotePointer(QPoint global, Qt::MouseButtons buttons)
 {
-    TDragSession::Instance().NotePointer(global);
+    TDragSession::Instance().NotePointer(global, buttons);
 }
 
 } // namespace DragDrop

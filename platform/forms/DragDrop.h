@@ -18,8 +18,10 @@ bool IsSource(const TControl* control);
 void End(TControl* source, bool drop);
 // A control going away: it is no longer source or target.
 void Forget(const TControl* control);
-// The pointer's screen position, as the controls' mouse events report it; an immediate drag
-// starts from there.
-void NotePointer(QPoint global);
+// The pointer's screen position and the buttons held, as the controls' mouse events report
+// them; a drag starts from there. A drag begun with a button held ends when a move comes
+// without any (the release went elsewhere): cancelled, or for one still below its threshold
+// simply forgotten.
+void NotePointer(QPoint global, Qt::MouseButtons buttons);
 
 } // namespace DragDrop

@@ -37,6 +37,18 @@ public:
     }
 };
 
+// A window filled by a scroll area.
+struct TAreaForm {
+    QWidget Window;
+    TArea* Area = new TArea(&Window);
+    TAreaForm()
+    {
+        Area->setGeometry(0, 0, 200, 200);
+        Window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&Window));
+    }
+};
+
 // An item view that reports clicks and key-ups after its own handling, as the list views do.
 class TCheckList : public QListWidget, public TControl {
 public:
@@ -161,16 +173,13 @@ TEST(ControlEvents, MouseHandlersSeeButtonShiftAndClientPosition)
 
 TEST(ControlEvents, ScrollAreaMouseArrivesInViewportCoordinates)
 {
-    QWidget window;
-    auto* area = new TArea(&window);
-    area->setGeometry(0, 0, 200, 200);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    TAreaForm form;
+    TArea* area = form.Area;
     TLog log;
     LogMouse(*area, log);
     const QPoint inViewport(12, 14);
-    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {},
-                      area->viewport()->mapTo(&window, inViewport));
+    QTest::mouseClick(form.Window.windowHandle(), Qt::LeftButton, {},
+                      area->viewport()->mapTo(&form.Window, inViewport));
     EXPECT_EQ(log, (TLog{"down L - 12,14", "click", "up L - 12,14"}));
     EXPECT_EQ(area->ClientWidget(), area->viewport());
 }
@@ -237,11 +246,8 @@ TEST(ControlEvents, KeysArriveAsVirtualKeysAndHandlersMaySwallowOrReplaceThem)
 
 TEST(ControlEvents, WheelCallsOncePerNotchAndHandledStopsScrolling)
 {
-    QWidget window;
-    auto* area = new TArea(&window);
-    area->setGeometry(0, 0, 200, 200);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    TAreaForm form;
+    TArea* area = form.Area;
     TLog log;
     bool handle = true;
     area->OnMouseWheelUp = [&](QObject*, TShiftState, QPoint pos, bool& handled) {
@@ -469,6 +475,37 @@ TEST(DragDrop, AManualDragWaitsForItsThresholdAndEndDragEndsIt)
     EXPECT_FALSE(form.Source->Dragging());
     form.Release(form.Target, {1, 2});
     EXPECT_EQ(log.size(), 5u);
+}
+
+TEST(DragDrop, AReleaseThatWentElsewhereEndsTheDrag)
+{
+    // A move with no button held after a press: the release never reached the module.
+    const auto moveWithoutButtons = [](TForm& form, QPoint p) {
+        QMouseEvent move(QEvent::MouseMove, p, form.Source->mapToGlobal(p), Qt::NoButton,
+                         Qt::NoButton, {});
+        QApplication::sendEvent(form.Source, &move);
+    };
+    for (bool moving : {false, true}) {
+        SCOPED_TRACE(moving ? "moving" : "below the threshold");
+        TForm form;
+        TLog log;
+        bool accept = true;
+        LogDrag(form, log, accept);
+        int moves = 0;
+        form.Source->OnMouseMove = [&](QObject*, TShiftState, int, int) { ++moves; };
+        form.Source->setMouseTracking(true); // moves without a button reach it
+        form.Source->DragMode = TDragMode::Automatic;
+        form.Press(form.Source, {50, 50});
+        if (moving)
+            form.Move(form.Target, {20, 30});
+        moves = 0;
+        moveWithoutButtons(form, {60, 60});
+        EXPECT_FALSE(form.Source->Dragging());
+        EXPECT_EQ(moves, 1); // the move reaches the control again
+        EXPECT_EQ(log.empty() ? "" : log.back(), moving ? "end none 60,60" : "");
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        form.Release(form.Source, {60, 60}); // the window system's own button state
+    }
 }
 
 TEST(DragDrop, AThrowingDropHandlerEndsTheDragAndTheProgramGoesOn)

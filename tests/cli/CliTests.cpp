@@ -42,18 +42,20 @@ protected:
         std::string Out, Err;
     };
 
-    // Runs the tool with the arguments (each quoted for the shell).
-    TRun Run(const std::vector<std::string>& args) const
+    // Runs the tool with the arguments (each quoted for the shell), its standard output sent to
+    // a file read back afterwards or to the file given.
+    TRun Run(const std::vector<std::string>& args, const std::string& stdoutFile = "") const
     {
         std::string command = std::string("'") + SWATCHERY_TOOL + "'";
         for (const std::string& a : args)
             command += " '" + a + "'";
-        const fs::path out = Folder / "stdout", err = Folder / "stderr";
+        const fs::path out = stdoutFile.empty() ? Folder / "stdout" : fs::path(stdoutFile);
+        const fs::path err = Folder / "stderr";
         command += " >'" + out.string() + "' 2>'" + err.string() + "'";
         TRun run;
         const int status = std::system(command.c_str());
         run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.Out = ReadText(out);
+        run.Out = stdoutFile.empty() ? ReadText(out) : "";
         run.Err = ReadText(err);
         return run;
     }
@@ -175,6 +177,45 @@ TEST_F(CliTest, ExitStatusesAndMessages)
         }
     }
     EXPECT_FALSE(fs::exists(badOut));
+    // A file that cannot be written is named with the reason.
+    EXPECT_NE(Run({"lib", "sheet", good, "-o", badOut}).Err.find(badOut + ": No such file"),
+              std::string::npos);
+    EXPECT_NE(Run({"lib", "sheet", good, "-o", "/dev/full"})
+                  .Err.find("/dev/full: No space left on device"),
+              std::string::npos);
+}
+
+TEST_F(CliTest, HelpPrintsTheUsageToStandardOutput)
+{
+    const TRun run = Run({"--help"});
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Out.rfind("usage: swatchery", 0), 0u) << run.Out;
+    EXPECT_NE(run.Out.find("swatchery lib dump FILE\n"), std::string::npos);
+    EXPECT_EQ(run.Err, "");
+    EXPECT_EQ(Run({"--help", "lib"}).Status, 2);
+}
+
+TEST_F(CliTest, OutputThatCannotBeWrittenIsAFailure)
+{
+    const std::string good = Write("good.mlb", OddLibrary().Bytes());
+    const std::string bmp = Write("tiny.bmp", EncodeBmp(TRgbaImage(3, 2, {10, 20, 30, 255})));
+    const std::vector<std::string> commands[] = {
+        {"lib", "chunks", good},
+        {"lib", "list", good},
+        {"lib", "dump", good},
+        {"lib", "make-sample", (Folder / "samples").string()},
+        {"image", "info", bmp},
+        {"image", "decode", bmp},
+        {"--help"},
+    };
+    for (const std::vector<std::string>& args : commands) {
+        SCOPED_TRACE(args[0] + " " + (args.size() > 1 ? args[1] : ""));
+        const TRun run = Run(args, "/dev/full");
+        EXPECT_EQ(run.Status, 1);
+        EXPECT_NE(run.Err.find("standard output"), std::string::npos) << run.Err;
+        EXPECT_NE(run.Err.find("No space left on device"), std::string::npos) << run.Err;
+        EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << run.Err;
+    }
 }
 
 // The keys of an object, in order.
@@ -285,6 +326,42 @@ float AsFloat(const json& value)
                              : -std::numeric_limits<float>::infinity();
     }
     return static_cast<float>(value.get<double>());
+}
+
+// One shader of many parameters: a node far larger than the others.
+TMlbWriter WideLibrary(int parameters)
+{
+    TShaderParams params;
+    for (int i = 0; i < parameters; ++i)
+        params.push_back(
+            UInt8Param(i % 2 ? "" : "p\"" + std::to_string(i), static_cast<std::uint8_t>(i)));
+    TShadersData shaders;
+    shaders.Slots[0] = PlainShader(1, "plain color", std::move(params));
+    TMlbWriter w;
+    w.Chunk({"MLbE", 0, 0, 1, 1, {}}, EntryData("Wide"));
+    w.Chunk({"Mat1", 0, 0, 2, 1, {}}, MaterialData(TMaterialData{}));
+    w.Chunk({"ShBx", 0, 1, 3, 2, {}}, ShaderBoxData(shaders, 1));
+    w.EndMarker();
+    return w;
+}
+
+TEST_F(CliTest, DumpIsLaidOutAsOneDocumentWrittenAtOnce)
+{
+    const std::string files[] = {Write("odd.mlb", OddLibrary().Bytes()),
+                                 Write("wide.mlb", WideLibrary(3000).Bytes())};
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        const TRun run = Run({"lib", "dump", file});
+        ASSERT_EQ(run.Status, 0) << run.Err;
+        const json doc = json::parse(run.Out);
+        EXPECT_EQ(run.Out, doc.dump(2) + "\n");
+    }
+    const json params =
+        json::parse(Run({"lib", "dump", files[1]}).Out)["nodes"][0]["children"][0]["children"][0]
+                                                       ["payload"]["slots"][0]["params"];
+    ASSERT_EQ(params.size(), 3000u);
+    EXPECT_EQ(params[2998]["name"], "p\"2998");
+    EXPECT_EQ(params[2999]["value_hex"], "b7000000000000000000000000000000");
 }
 
 TEST_F(CliTest, DumpValuesOfTheOddLibrary)
@@ -475,9 +552,9 @@ TEST_F(CliTest, ImageCommandsDecodeDescribeAndThumbnail)
         std::vector<std::string> Args;
         int Status;
     } failures[] = {
-        {{"image", "decode", damaged}, 1},     {{"image", "decode", missing}, 1},
-        {{"image", "info", missing}, 1},       {{"image", "thumbs", missing}, 1},
-        {{"image", "decode"}, 2},              {{"image", "thumbs", bmp, "--size", "0x"}, 2},
+        {{"image", "decode", damaged}, 1}, {{"image", "decode", missing}, 1},
+        {{"image", "info", missing}, 1},   {{"image", "thumbs", missing}, 1},
+        {{"image", "decode"}, 2},          {{"image", "thumbs", bmp, "--size", "0x"}, 2},
         {{"image", "frobnicate", bmp}, 2},
     };
     for (const auto& c : failures) {

@@ -5,8 +5,10 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -119,9 +121,12 @@ std::vector<uint8_t> EncodePng(const TPngWriteSpec& layout)
 
 void SaveBytes(const std::string& path, const std::vector<uint8_t>& bytes)
 {
+    const auto fail = [&] {
+        throw EFileError("Cannot write " + path + ": " + std::strerror(errno));
+    };
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
     if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size())
-        throw EFileError("Cannot write " + path);
+        fail();
     if (std::fclose(file.release()) != 0)
-        throw EFileError("Cannot write " + path);
+        fail();
 }

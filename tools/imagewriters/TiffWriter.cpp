@@ -4,6 +4,8 @@
 #include "SysUtils.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include <tiffio.h>
@@ -97,9 +99,10 @@ void WriteTiff(const std::string& path, const TTiffWriteSpec& layout)
                                                                          TIFFOpenOptionsFree);
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), SilenceMessage, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), SilenceMessage, nullptr);
+    errno = 0;
     std::unique_ptr<TIFF, TiffCloser> tif(TIFFOpenExt(path.c_str(), "w", options.get()));
     if (!tif)
-        throw EFileError("Cannot write " + path);
+        throw EFileError("Cannot write " + path + ": " + std::strerror(errno ? errno : EIO));
     for (int page = 0; page < std::max(1, layout.Pages); ++page)
         WriteDirectory(tif.get(), layout);
 }

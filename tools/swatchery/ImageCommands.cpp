@@ -13,8 +13,10 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -84,7 +86,8 @@ int DecodeCommand(const CommandArgs& args)
     const std::vector<std::uint8_t> ppm = EncodePpm(picture);
     if (out == "-") {
         if (std::fwrite(ppm.data(), 1, ppm.size(), stdout) != ppm.size() || std::fflush(stdout))
-            return FileFailure("-", "cannot write standard output");
+            return FileFailure("-", std::string("cannot write standard output: ") +
+                                        std::strerror(errno));
         return ExitOk;
     }
     try {

@@ -14,7 +14,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <span>
 #include <string>
@@ -238,6 +241,151 @@ int ListCommand(const CommandArgs& args)
 
 // ---- lib dump FILE ----------------------------------------------------------------------------
 
+// JSON written as it is produced, in the layout of TJson::dump(2) for the whole document: two
+// spaces a level, text that is not UTF-8 replaced. Only small parts are ever held as TJson, so a
+// node of any size is written in one pass with little memory. A failed write throws.
+class TJsonWriter {
+public:
+    explicit TJsonWriter(std::FILE* out) : Out_(out) {}
+
+    void BeginObject() { Open('{'); }
+    void EndObject() { Close('}'); }
+    void BeginArray() { Open('['); }
+    void EndArray() { Close(']'); }
+
+    // The key of the next value of the open object: a name of plain ASCII letters and '_'.
+    void Key(std::string_view key)
+    {
+        NextItem();
+        Put("\"");
+        Put(key);
+        Put("\": ");
+        AfterKey_ = true;
+    }
+
+    // A whole value: its objects and arrays laid out as the rest.
+    void Value(const TJson& value)
+    {
+        if (value.is_object()) {
+            BeginObject();
+            for (const auto& [key, item] : value.items()) {
+                Key(key);
+                Value(item);
+            }
+            EndObject();
+        } else if (value.is_array()) {
+            BeginArray();
+            for (const TJson& item : value)
+                Value(item);
+            EndArray();
+        } else if (value.is_string()) {
+            String(value.get_ref<const std::string&>());
+        } else {
+            BeforeValue();
+            Put(value.dump(-1, ' ', false, TJson::error_handler_t::replace));
+        }
+    }
+
+    void Integer(std::int64_t value)
+    {
+        BeforeValue();
+        char digits[24];
+        const auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
+        Put(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+    }
+
+    void String(std::string_view text)
+    {
+        BeforeValue();
+        const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+            return c >= 0x20 && c < 0x7f && c != '"' && c != '\\';
+        });
+        if (!plain) {
+            Put(TJson(text).dump(-1, ' ', false, TJson::error_handler_t::replace));
+            return;
+        }
+        Put("\"");
+        Put(text);
+        Put("\"");
+    }
+
+    void Field(std::string_view key, const TJson& value)
+    {
+        Key(key);
+        Value(value);
+    }
+
+    // Ends the document with its line end and writes out what is held.
+    void Finish()
+    {
+        Put("\n");
+        Flush();
+        if (std::fflush(Out_) != 0)
+            ThrowWriteError();
+    }
+
+private:
+    void Flush()
+    {
+        if (std::fwrite(Buffer_.data(), 1, Buffer_.size(), Out_) != Buffer_.size())
+            ThrowWriteError();
+        Buffer_.clear();
+    }
+
+    [[noreturn]] static void ThrowWriteError()
+    {
+        throw EFileError(std::string("standard output: cannot write: ") + std::strerror(errno));
+    }
+
+    // Before an item of an array or object: the separator and the indentation.
+    void NextItem()
+    {
+        Put(Open_.back() ? "\n" : ",\n");
+        Open_.back() = false;
+        Indent();
+    }
+
+    void BeforeValue()
+    {
+        if (AfterKey_)
+            AfterKey_ = false;
+        else if (!Open_.empty())
+            NextItem();
+    }
+
+    void Open(char bracket)
+    {
+        BeforeValue();
+        Put(std::string_view(&bracket, 1));
+        Open_.push_back(true);
+    }
+
+    void Close(char bracket)
+    {
+        const bool empty = Open_.back();
+        Open_.pop_back();
+        if (!empty) {
+            Put("\n");
+            Indent();
+        }
+        Put(std::string_view(&bracket, 1));
+    }
+
+    void Indent() { Buffer_.append(2 * Open_.size(), ' '); }
+
+    void Put(std::string_view text)
+    {
+        Buffer_ += text;
+        if (Buffer_.size() >= 1 << 16)
+            Flush();
+    }
+
+    std::FILE* Out_;
+    std::string Buffer_;
+    std::vector<bool> Open_; // per open object or array: nothing in it yet
+    bool AfterKey_ = false;
+};
+
 template <class Floats> TJson FloatArray(const Floats& values)
 {
     TJson out = TJson::array();
@@ -287,142 +435,139 @@ TJson SwatchJson(const TCImg& swatch)
             {"pixels_crc32", crc}};
 }
 
-TJson ParamJson(const TShaderParam& p)
-{
-    if (p.ParamType == ptText)
-        return {
-            {"name", Cp1252ToUtf8(p.Name)}, {"type", p.ParamType}, {"text", Cp1252ToUtf8(p.Text)}};
-    return {
-        {"name", Cp1252ToUtf8(p.Name)}, {"type", p.ParamType}, {"value_hex", HexBytes(p.Value)}};
-}
-
-TJson ShaderJson(const TShaderData& s);
-
-TJson LayerJson(const TLayerData& l)
-{
-    return {{"name", Cp1252ToUtf8(l.Name)},       {"enabled", l.Enabled},
-            {"shader", ShaderJson(l.Shader)},     {"weight_name", Cp1252ToUtf8(l.WeightName)},
-            {"weight", JsonFloat(l.Weight)},      {"map_name", Cp1252ToUtf8(l.MapName)},
-            {"map_file", Cp1252ToUtf8(l.MapFile)}};
-}
-
-// A list of items as JSON, or null when the record holds no list of that kind.
-template <class T, class F> TJson ListJson(const T* items, F toJson)
-{
-    if (!items)
-        return nullptr;
-    TJson out = TJson::array();
-    for (const auto& item : *items)
-        out.push_back(toJson(item));
-    return out;
-}
-
-TJson ShaderJson(const TShaderData& s)
-{
-    TJson out = {{"class", s.Class},
-                 {"internal", Cp1252ToUtf8(s.InternalName)},
-                 {"name", Cp1252ToUtf8(s.Name)},
-                 {"layered", s.Layered},
-                 {"count", s.Count}};
-    if (s.Layered)
-        out["layers"] = ListJson(s.Layers(), LayerJson);
-    else
-        out["params"] = ListJson(s.PlainParams(), ParamJson);
-    return out;
-}
-
-TJson ShadersJson(const TShadersData& shaders)
-{
-    TJson slots = TJson::array();
-    for (const TShaderData& slot : shaders.Slots)
-        slots.push_back(ShaderJson(slot));
-    return {{"kind", "shaders"}, {"slots", slots}};
-}
-
-TJson PayloadJson(const TChunkPayload& payload)
-{
-    if (const TMaterialData* m = payload.Material())
-        return MaterialJson(*m);
-    if (const TCImg* swatch = payload.Swatch())
-        return SwatchJson(*swatch);
-    if (const TShadersData* shaders = payload.Shaders())
-        return ShadersJson(*shaders);
-    return nullptr;
-}
-
-// JSON text as the dump prints it: two spaces a level; the path given is the only text not
-// converted from the code page, so what is not UTF-8 is replaced.
-std::string DumpText(const TJson& json)
-{
-    return json.dump(2, ' ', false, TJson::error_handler_t::replace);
-}
-
-// Each line after the first moved right by indent spaces.
-std::string Indented(std::string text, int indent)
-{
-    const std::string margin(static_cast<std::size_t>(indent), ' ');
-    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
-        text.insert(at + 1, margin);
-    return text;
-}
-
-// The dump is written node by node, so that only one node's fields are held as JSON at a time
-// (a large tree as one JSON document takes many times the file's size). The layout is the JSON
-// writer's own, as if the whole document had been written at once.
+// The tree of nodes, written as it is walked: a shader box may hold many thousands of
+// parameters, a library many thousands of nodes.
 class TDumpWriter {
 public:
-    explicit TDumpWriter(std::FILE* out) : Out(out) {}
+    explicit TDumpWriter(std::FILE* out) : Json_(out) {}
 
     void Document(const std::string& file, const TLoadedLibrary& library)
     {
-        const TJson head = {{"file", file}, {"header_hex", HexBytes(library.FileHeader)}};
-        std::string text = DumpText(head);
-        text.resize(text.size() - 2); // the closing "\n}"
-        Write(text + ",\n  \"nodes\": ");
-        Nodes(library.Root, 2);
-        Write("\n}\n");
+        Json_.BeginObject();
+        Json_.Field("file", file);
+        Json_.Field("header_hex", HexBytes(library.FileHeader));
+        Json_.Key("nodes");
+        Nodes(library.Root);
+        Json_.EndObject();
+        Json_.Finish();
     }
 
 private:
     // The tree is at most MaxChunkTreeDepth deep, so recursion is safe.
-    void Nodes(const TTsChunk& parent, int indent)
+    void Nodes(const TTsChunk& parent)
     {
-        if (parent.Count() == 0) {
-            Write("[]");
-            return;
-        }
-        const std::string margin(static_cast<std::size_t>(indent) + 2, ' ');
-        Write("[");
-        for (int i = 0; i < parent.Count(); ++i) {
-            Write((i ? ",\n" : "\n") + margin);
-            Node(*parent.Child(i), indent + 2);
-        }
-        Write("\n" + std::string(static_cast<std::size_t>(indent), ' ') + "]");
+        Json_.BeginArray();
+        for (int i = 0; i < parent.Count(); ++i)
+            Node(*parent.Child(i));
+        Json_.EndArray();
     }
 
-    void Node(const TTsChunk& node, int indent)
+    void Node(const TTsChunk& node)
     {
         const TTsChunkHeader& h = node.Header;
-        TJson fields = {{"tag", Cp1252ToUtf8(h.TagText())},
-                        {"header_word", h.HeaderWord},
-                        {"version", h.Version},
-                        {"id", h.Id},
-                        {"parent_id", h.ParentId},
-                        {"data_size", h.DataSize}};
+        Json_.BeginObject();
+        Json_.Field("tag", Cp1252ToUtf8(h.TagText()));
+        Json_.Field("header_word", h.HeaderWord);
+        Json_.Field("version", h.Version);
+        Json_.Field("id", h.Id);
+        Json_.Field("parent_id", h.ParentId);
+        Json_.Field("data_size", h.DataSize);
         if (h.HasTag("MLbE"))
-            fields["name"] = Cp1252ToUtf8(node.Name);
-        fields["payload"] = PayloadJson(node.Payload);
-        std::string text = DumpText(fields);
-        text.resize(text.size() - 2); // the closing "\n}"
-        const std::string margin(static_cast<std::size_t>(indent) + 2, ' ');
-        Write(Indented(text, indent) + ",\n" + margin + "\"children\": ");
-        Nodes(node, indent + 2);
-        Write("\n" + std::string(static_cast<std::size_t>(indent), ' ') + "}");
+            Json_.Field("name", Cp1252ToUtf8(node.Name));
+        Json_.Key("payload");
+        Payload(node.Payload);
+        Json_.Key("children");
+        Nodes(node);
+        Json_.EndObject();
     }
 
-    void Write(const std::string& text) { std::fputs(text.c_str(), Out); }
+    void Payload(const TChunkPayload& payload)
+    {
+        if (const TMaterialData* m = payload.Material())
+            Json_.Value(MaterialJson(*m));
+        else if (const TCImg* swatch = payload.Swatch())
+            Json_.Value(SwatchJson(*swatch));
+        else if (const TShadersData* shaders = payload.Shaders())
+            Shaders(*shaders);
+        else
+            Json_.Value(nullptr);
+    }
 
-    std::FILE* Out;
+    void Shaders(const TShadersData& shaders)
+    {
+        Json_.BeginObject();
+        Json_.Field("kind", "shaders");
+        Json_.Key("slots");
+        Json_.BeginArray();
+        for (const TShaderData& slot : shaders.Slots)
+            Shader(slot);
+        Json_.EndArray();
+        Json_.EndObject();
+    }
+
+    void Shader(const TShaderData& s)
+    {
+        Json_.BeginObject();
+        Json_.Field("class", s.Class);
+        Json_.Field("internal", Cp1252ToUtf8(s.InternalName));
+        Json_.Field("name", Cp1252ToUtf8(s.Name));
+        Json_.Field("layered", s.Layered);
+        Json_.Field("count", s.Count);
+        if (s.Layered) {
+            Json_.Key("layers");
+            List(s.Layers(), [this](const TLayerData& l) { Layer(l); });
+        } else {
+            Json_.Key("params");
+            List(s.PlainParams(), [this](const TShaderParam& p) { Param(p); });
+        }
+        Json_.EndObject();
+    }
+
+    void Param(const TShaderParam& p)
+    {
+        Json_.BeginObject();
+        Json_.Key("name");
+        Json_.String(Cp1252ToUtf8(p.Name));
+        Json_.Key("type");
+        Json_.Integer(p.ParamType);
+        if (p.ParamType == ptText) {
+            Json_.Key("text");
+            Json_.String(Cp1252ToUtf8(p.Text));
+        } else {
+            Json_.Key("value_hex");
+            Json_.String(HexBytes(p.Value));
+        }
+        Json_.EndObject();
+    }
+
+    void Layer(const TLayerData& l)
+    {
+        Json_.BeginObject();
+        Json_.Field("name", Cp1252ToUtf8(l.Name));
+        Json_.Field("enabled", l.Enabled);
+        Json_.Key("shader");
+        Shader(l.Shader);
+        Json_.Field("weight_name", Cp1252ToUtf8(l.WeightName));
+        Json_.Field("weight", JsonFloat(l.Weight));
+        Json_.Field("map_name", Cp1252ToUtf8(l.MapName));
+        Json_.Field("map_file", Cp1252ToUtf8(l.MapFile));
+        Json_.EndObject();
+    }
+
+    // A list of items, or null when the record holds no list of that kind.
+    template <class T, class F> void List(const T* items, F write)
+    {
+        if (!items) {
+            Json_.Value(nullptr);
+            return;
+        }
+        Json_.BeginArray();
+        for (const auto& item : *items)
+            write(item);
+        Json_.EndArray();
+    }
+
+    TJsonWriter Json_;
 };
 
 // swatchery lib dump FILE: the loaded chunk tree as one JSON document.
@@ -430,8 +575,6 @@ int DumpCommand(const CommandArgs& args)
 {
     const TLoadedLibrary library(args[0]); // fails before anything is written
     TDumpWriter(stdout).Document(args[0], library);
-    if (std::fflush(stdout) != 0)
-        throw EFileError("standard output: cannot write");
     return ExitOk;
 }
 

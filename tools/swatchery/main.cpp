@@ -3,13 +3,16 @@
 
 #include "SysUtils.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string_view>
 
 namespace {
 
-const char* const UsageText = "usage: swatchery lib chunks FILE\n"
+const char* const UsageText = "usage: swatchery --help\n"
+                              "       swatchery lib chunks FILE\n"
                               "       swatchery lib list FILE\n"
                               "       swatchery lib dump FILE\n"
                               "       swatchery lib sheet FILE -o OUT.png\n"
@@ -37,16 +40,35 @@ int UsageError()
     return ExitUsage;
 }
 
+// A command's output that did not reach standard output is a failure: the command's status,
+// or 1 with a message when what it printed could not all be written.
+int WithOutputWritten(int status)
+{
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return status;
+    if (status == ExitOk) {
+        std::fprintf(stderr, "swatchery: standard output: cannot write: %s\n",
+                     std::strerror(errno ? errno : EIO));
+        return ExitFailure;
+    }
+    return status;
+}
+
 int main(int argc, char** argv)
 {
     if (argc < 2)
         return UsageError();
     const std::string_view group = argv[1];
+    if (group == "--help" && argc == 2) {
+        std::fputs(UsageText, stdout);
+        return WithOutputWritten(ExitOk);
+    }
     for (const CommandGroup& g : Groups) {
         if (g.name != group)
             continue;
         try {
-            return g.run(CommandArgs(argv + 2, argv + argc));
+            return WithOutputWritten(g.run(CommandArgs(argv + 2, argv + argc)));
         } catch (const std::exception& e) {
             std::fprintf(stderr, "swatchery: %s\n", e.what());
         } catch (...) {

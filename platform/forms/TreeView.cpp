@@ -111,10 +111,16 @@ TTreeView::TTreeView(QWidget* parent) : QTreeWidget(parent), TControl(this)
     setSelectionMode(SingleSelection);
     setDragEnabled(false);
     setIndentation(DefaultIndent);
-    connect(this, &QTreeWidget::itemSelectionChanged, this, [this] {
+    Changes_ = connect(this, &QTreeWidget::itemSelectionChanged, this, [this] {
         if (OnChange)
             Dispatch(HandlerName("OnChange").c_str(), [this] { OnChange(this, Selected()); });
     });
+}
+
+TTreeView::~TTreeView()
+{
+    // The Qt base releases the nodes after this class's handlers are gone: no change from then.
+    disconnect(Changes_);
 }
 
 TTreeNode* TTreeView::AddChild(TTreeNode* parent, const QString& text)

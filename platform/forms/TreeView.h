@@ -101,6 +101,7 @@ public:
     static constexpr int DefaultIndent = 19;
 
     explicit TTreeView(QWidget* parent);
+    ~TTreeView() override;
 
     // Appends a node under parent, or at the top level when parent is null.
     TTreeNode* AddChild(TTreeNode* parent, const QString& text);
@@ -151,6 +152,7 @@ private:
     TTreeNode* FindPath(const QStringList& textPath) const;
     bool TakesPress(const QMouseEvent* event) const;
 
+    QMetaObject::Connection Changes_; // selection changes to OnChange
     const TImageList* Images_ = nullptr;
     int UpdateCount_ = 0;
     bool RightClickSelect_ = false;

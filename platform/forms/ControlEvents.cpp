@@ -190,7 +190,9 @@ bool TControl::Filter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseMove:
-        return watched == ClientWidget() && MouseEvent(static_cast<QMouseEvent*>(event));
+        if (watched == ClientWidget())
+            MouseEvent(static_cast<QMouseEvent*>(event));
+        return false;
     case QEvent::Wheel:
         return watched == ClientWidget() && WheelEvent(static_cast<QWheelEvent*>(event));
     case QEvent::KeyPress:
@@ -204,7 +206,7 @@ bool TControl::Filter(QObject* watched, QEvent* event)
     }
 }
 
-bool TControl::MouseEvent(QMouseEvent* event)
+void TControl::MouseEvent(QMouseEvent* event)
 {
     DragDrop::NotePointer(event->globalPosition().toPoint(), event->buttons());
     const QPoint pos = event->position().toPoint();
@@ -222,6 +224,7 @@ bool TControl::MouseEvent(QMouseEvent* event)
     case QEvent::MouseButtonPress:
         if (left)
             Pressed_ = true;
+        PendingClick_ = false;
         fireMouse(OnMouseDown, "OnMouseDown");
         if (alive && left && DragMode == TDragMode::Automatic)
             BeginDrag(false);
@@ -255,7 +258,6 @@ bool TControl::MouseEvent(QMouseEvent* event)
                      [&] { OnMouseMove(Self_, shift, pos.x(), pos.y()); });
         break;
     }
-    return false;
 }
 
 bool TControl::WheelEvent(QWheelEvent* event)

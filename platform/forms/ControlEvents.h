@@ -103,7 +103,7 @@ private:
     friend class TDragSession;
 
     bool Filter(QObject* watched, QEvent* event);
-    bool MouseEvent(QMouseEvent* event);
+    void MouseEvent(QMouseEvent* event);
     bool WheelEvent(QWheelEvent* event);
     bool KeyEvent(QKeyEvent* event, const TKeyEvent& handler, const char* name);
     void FireNotify(const TNotifyEvent& handler, const char* name);

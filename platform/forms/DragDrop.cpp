@@ -10,8 +10,6 @@
 
 #include <cstdlib>
 
-// The running drag. Installed as an application event filter from Begin to the end, so every
-// mouse event reaches it first, whichever widget holds the mouse.
 namespace {
 
 QPoint ClientPos(const TControl* control, QPoint global)
@@ -32,6 +30,8 @@ bool AskDragOver(TControl* target, TControl* source, QPoint global, TDragState s
 
 } // namespace
 
+// The running drag. Installed as an application event filter from Begin to the end, so every
+// mouse event reaches it first, whichever widget holds the mouse.
 class TDragSession : public QObject {
     Q_OBJECT
 public:

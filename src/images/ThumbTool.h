@@ -1,0 +1,116 @@
+// The thumbnail browser: the image files of one folder as a grid of framed thumbnails with their
+// file names. A timer makes one thumbnail per tick, visible cells first, within the memory budget
+// of the thumbnail cache. A double click opens the image in a viewer window; pressing and holding
+// a thumbnail drags its file (DraggedImageFile) to the module's drop targets.
+//
+// The image pages create the browser, dock it, point it at a folder (PendingPath, PathChange),
+// forward the zoom commands and load and save its settings.
+#pragma once
+
+#include "Forms.h"
+#include "PGThumbs.h"
+
+#include <QRect>
+#include <QSize>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class TPanel;
+class TDrawGrid;
+class TStatusBar;
+class TFileListBox;
+class TTimer;
+
+// Thumbnail size and memory budget in kilobytes: settings, loaded and saved by the image pages.
+extern std::int32_t ThumbSizeX;
+extern std::int32_t ThumbSizeY;
+extern std::int32_t ThumbBufferKB;
+// Columns of the grid, recomputed by every refresh.
+extern std::int32_t GridColumns;
+// Height of the file name strip below a thumbnail, space around a cell's frame, and the room the
+// raised frame takes around the picture area.
+extern std::int32_t LabelHeight;
+extern std::int32_t CellGap;
+extern std::int32_t FrameWidth;
+// Scratch pictures shared by all cell drawing: one cell, and one thumbnail's pixels. Created on
+// first use, kept for the rest of the process.
+extern std::unique_ptr<TPGPicture> CellImage;
+extern std::unique_ptr<TPGPicture> ThumbImage;
+// Full path of the image file of the last thumbnail pressed: the payload of every drag that
+// starts in the thumbnail grid.
+extern std::string DraggedImageFile;
+
+// Cell geometry from the values above, relative to the cell's top-left corner.
+QSize CellSize();
+QRect FrameRect();
+QRect ImageRect();
+QRect LabelRect();
+// Slot index of a cell and back, by GridColumns.
+std::int32_t CellToIndex(std::int32_t column, std::int32_t row);
+void IndexToCell(std::int32_t index, std::int32_t& column, std::int32_t& row);
+
+class TThumbToolForm : public TForm {
+    Q_OBJECT
+    Q_PROPERTY(QString PendingPath READ PendingPathText)
+    Q_PROPERTY(int LoadInterval READ LoadIntervalValue)
+    Q_PROPERTY(int ReadingIndex READ ReadingIndexValue)
+    Q_PROPERTY(int ThumbSizeX READ ThumbSizeXValue)
+    Q_PROPERTY(int ThumbSizeY READ ThumbSizeYValue)
+    Q_PROPERTY(int ThumbBufferKB READ ThumbBufferKBValue)
+    Q_PROPERTY(int GridColumns READ GridColumnsValue)
+    Q_PROPERTY(int Capacity READ CapacityValue)
+    Q_PROPERTY(int LoadedCount READ LoadedCountValue)
+    Q_PROPERTY(int FileCount READ FileCount)
+    Q_PROPERTY(QString DraggedImageFile READ DraggedImageFileText)
+
+public:
+    // The form's creation step runs here.
+    explicit TThumbToolForm(QWidget* parent = nullptr);
+    // The destroy step: clears ThumbToolForm when it names this window.
+    ~TThumbToolForm() override;
+
+    TPanel* Panel1;
+    TDrawGrid* DrawGrid;
+    TStatusBar* StatusBar;
+    TFileListBox* FileListBox; // hidden: lists the folder's image files
+    TTimer* UpdateTimer;       // the loader, one thumbnail per tick
+    TTimer* DragTimer;         // press and hold this long to drag
+
+    // The folder the image pages ask for; PathChange shows it.
+    std::string PendingPath;
+    TPGThumbs Cache;
+    // The configured loader interval in milliseconds. The timer's own interval may be raised for
+    // a while (a pause); the next tick sets it back to this.
+    std::int32_t LoadInterval = 1;
+    // The slot the loader examined last.
+    std::int32_t ReadingIndex = 0;
+
+    void PathChange();
+    // The re-layout: columns, cache plan, status texts; restarts loading.
+    void RefreshClick();
+    void ZoomInClick();
+    void ZoomOutClick();
+
+    // Number of files listed.
+    int FileCount() const { return static_cast<int>(Cache.FileNames.size()); }
+
+protected:
+    void FormClose(TCloseAction& action) override;
+
+private:
+    QString PendingPathText() const { return QString::fromStdString(PendingPath); }
+    int LoadIntervalValue() const { return LoadInterval; }
+    int ReadingIndexValue() const { return ReadingIndex; }
+    int ThumbSizeXValue() const { return ThumbSizeX; }
+    int ThumbSizeYValue() const { return ThumbSizeY; }
+    int ThumbBufferKBValue() const { return ThumbBufferKB; }
+    int GridColumnsValue() const { return GridColumns; }
+    int CapacityValue() const { return Cache.Capacity; }
+    int LoadedCountValue() const { return Cache.LoadedCount; }
+    QString DraggedImageFileText() const { return QString::fromStdString(DraggedImageFile); }
+};
+
+// The browser the image pages made, null while there is none.
+extern TThumbToolForm* ThumbToolForm;

@@ -8,6 +8,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
+#include <QSignalBlocker>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -63,17 +65,90 @@ QPixmap Swatch(const QColor& colour)
     return pixmap;
 }
 
+QString MaterialText(tsxMATERIAL material)
+{
+    return MaterialColour(material).name();
+}
+
+QVariantList NodesBelow(const QTreeWidgetItem* parent)
+{
+    QVariantList nodes;
+    for (int i = 0; i < parent->childCount(); ++i) {
+        const QTreeWidgetItem* item = parent->child(i);
+        nodes << QVariantMap{
+            {"Text", item->text(0)}, {"Type", item->text(1)}, {"Children", NodesBelow(item)}};
+    }
+    return nodes;
+}
+
+constexpr int HandleRole = Qt::UserRole;
+
 } // namespace
+
+SceneTree::SceneTree(QWidget* parent) : QTreeWidget(parent)
+{
+    setObjectName("SceneTree");
+}
+
+QVariantList SceneTree::Nodes() const
+{
+    return NodesBelow(invisibleRootItem());
+}
+
+QRect SceneTree::NodeRect(const QStringList& textPath) const
+{
+    const QTreeWidgetItem* item = invisibleRootItem();
+    for (const QString& text : textPath) {
+        const QTreeWidgetItem* parent = item;
+        item = nullptr;
+        for (int i = 0; i < parent->childCount() && !item; ++i)
+            if (parent->child(i)->text(0) == text)
+                item = parent->child(i);
+        if (!item)
+            return {};
+    }
+    if (item == invisibleRootItem())
+        return {};
+    const QRect rect = visualRect(indexFromItem(item, 0)) & viewport()->rect();
+    return rect.isEmpty() ? QRect() : rect.translated(viewport()->pos());
+}
+
+MaterialList::MaterialList(QWidget* parent) : QListWidget(parent)
+{
+    setObjectName("MaterialList");
+}
+
+QStringList MaterialList::Items() const
+{
+    QStringList items;
+    for (int i = 0; i < count(); ++i)
+        items << item(i)->text();
+    return items;
+}
+
+QRect MaterialList::ItemRect(int index) const
+{
+    if (index < 0 || index >= count())
+        return {};
+    const QRect rect = visualItemRect(item(index)) & viewport()->rect();
+    return rect.isEmpty() ? QRect() : rect.translated(viewport()->pos());
+}
 
 HostWindow::HostWindow(std::vector<tsxGNODE> roots) : Roots_(std::move(roots))
 {
+    setObjectName("HostWindow");
     setWindowTitle("tsxhost - simulated host");
-    Scene_ = new QTreeWidget(this);
+    auto* views = new QSplitter(Qt::Horizontal, this);
+    Scene_ = new SceneTree(views);
     Scene_->setColumnCount(3);
     Scene_->setHeaderLabels({"Object", "Type", "Materials"});
     Scene_->setIconSize(QSize(120, 14));
     Scene_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    setCentralWidget(Scene_);
+    connect(Scene_, &QTreeWidget::itemClicked, this, &HostWindow::ObjectChosen);
+    Materials_ = new MaterialList(views);
+    connect(Materials_, &QListWidget::itemActivated, this, &HostWindow::MaterialChosen);
+    views->setSizes({500, 220});
+    setCentralWidget(views);
 
     Tools_ = new QActionGroup(this);
     Tools_->setExclusive(true);
@@ -85,6 +160,7 @@ HostWindow::HostWindow(std::vector<tsxGNODE> roots) : Roots_(std::move(roots))
     }
     Tools_->actions().front()->setChecked(true);
     Extensions_ = addToolBar("Extensions");
+    Extensions_->setObjectName("Extensions");
     Extensions_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     Extensions_->setIconSize(QSize(34, 34));
     connect(Tools_, &QActionGroup::triggered, this, &HostWindow::ToolChosen);
@@ -106,6 +182,7 @@ void HostWindow::AddExtension(TsxModule* module)
     action->setToolTip(module->Name() + " (" + module->Author() + ")");
     Tools_->addAction(action);
     if (QWidget* button = Extensions_->widgetForAction(action)) {
+        button->setObjectName(QString("Extension%1").arg(Modules_.size() + 1));
         button->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(button, &QWidget::customContextMenuRequested, this,
                 [module] { module->RightClick(); });
@@ -153,6 +230,7 @@ void HostWindow::AddNode(QTreeWidgetItem* parent, tsxGNODE handle)
         return;
     auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(Scene_);
     item->setText(0, QString::fromLatin1(node->Name.c_str()));
+    item->setData(0, HandleRole, handle);
     item->setText(1, TypeName(node->Type));
     if (!node->Slots.empty()) {
         item->setIcon(2, SlotSwatches(node->Slots));
@@ -165,14 +243,51 @@ void HostWindow::AddNode(QTreeWidgetItem* parent, tsxGNODE handle)
         QFont bold = item->font(0);
         bold.setBold(true);
         item->setFont(0, bold);
+        Scene_->setCurrentItem(item);
     }
+    AddMaterials(*node);
     for (const tsxGNODE child : node->Children)
         AddNode(item, child);
 }
 
+// The node's materials that the list does not have yet, in slot order.
+void HostWindow::AddMaterials(const SimHost::Node& node)
+{
+    for (const auto& slot : node.Slots) {
+        bool listed = false;
+        for (int i = 0; i < Materials_->count() && !listed; ++i)
+            listed = Materials_->item(i)->data(HandleRole).toUInt() == slot.second;
+        if (listed)
+            continue;
+        auto* item = new QListWidgetItem(QIcon(Swatch(MaterialColour(slot.second))),
+                                         MaterialText(slot.second), Materials_);
+        item->setData(HandleRole, slot.second);
+        if (slot.second == SimHost::ActiveMaterialSource()) {
+            QFont bold = item->font();
+            bold.setBold(true);
+            item->setFont(bold);
+        }
+    }
+}
+
+void HostWindow::ObjectChosen(QTreeWidgetItem* item)
+{
+    if (item)
+        SimHost::SetSelection(item->data(0, HandleRole).toUInt());
+}
+
+void HostWindow::MaterialChosen(QListWidgetItem* item)
+{
+    SimHost::SetActiveMaterial(item->data(HandleRole).toUInt());
+}
+
 void HostWindow::RefreshScene()
 {
+    // Rebuilding sets the current items from the host's state; that is no user's choice.
+    const QSignalBlocker sceneQuiet(Scene_);
+    const QSignalBlocker materialsQuiet(Materials_);
     Scene_->clear();
+    Materials_->clear();
     for (const tsxGNODE root : Roots_)
         AddNode(nullptr, root);
     Scene_->expandAll();

@@ -3,16 +3,22 @@
 // modules on exit after their windows are gone from the screen, while Qt still runs.
 //
 //   tsxhost [--module PATH]... [--open] [--snapshot FILE.png] [--snapshot-host FILE.png]
+//   tsxhost [--module PATH]... --script FILE [--report FILE.json]
 //     --open           left-click the first module's button at start (opens its tool window)
 //     --snapshot       open the first module's tool window, save it as FILE.png and exit
 //     --snapshot-host  with --snapshot: also save the main view as FILE.png
+//     --script         play the script's steps, then exit with the script's exit code
+//     --report         with --script: write the report at the end, after the modules unloaded
 #include "DemoScene.h"
 #include "HostWindow.h"
 #include "ModuleLoader.h"
+#include "ScriptDriver.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QWindow>
 
 #include <cstdio>
@@ -25,28 +31,62 @@ struct TOptions {
     std::vector<std::string> Modules;
     QString Snapshot;
     QString HostSnapshot;
+    QString Script;
+    QString Report;
     bool Open = false;
 };
 
 const char* const Usage = "usage: tsxhost [--module PATH]... [--open] [--snapshot FILE.png]"
-                          " [--snapshot-host FILE.png]\n";
+                          " [--snapshot-host FILE.png]\n"
+                          "       tsxhost [--module PATH]... --script FILE [--report FILE.json]\n";
 
 bool ParseOptions(const QStringList& args, TOptions& options)
 {
+    const std::pair<const char*, QString TOptions::*> valued[] = {
+        {"--snapshot", &TOptions::Snapshot},
+        {"--snapshot-host", &TOptions::HostSnapshot},
+        {"--script", &TOptions::Script},
+        {"--report", &TOptions::Report},
+    };
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
-        if (a == "--module" && i + 1 < args.size())
+        const bool hasValue = i + 1 < args.size();
+        bool known = false;
+        for (const auto& [name, member] : valued)
+            if (a == name && hasValue) {
+                options.*member = args[++i];
+                known = true;
+            }
+        if (known)
+            continue;
+        if (a == "--module" && hasValue)
             options.Modules.push_back(args[++i].toStdString());
-        else if (a == "--snapshot" && i + 1 < args.size())
-            options.Snapshot = args[++i];
-        else if (a == "--snapshot-host" && i + 1 < args.size())
-            options.HostSnapshot = args[++i];
         else if (a == "--open")
             options.Open = true;
         else
             return false;
     }
-    return options.HostSnapshot.isEmpty() || !options.Snapshot.isEmpty();
+    const bool script = !options.Script.isEmpty();
+    return (options.HostSnapshot.isEmpty() || !options.Snapshot.isEmpty()) &&
+           (options.Report.isEmpty() || script) &&
+           !(script && (options.Open || !options.Snapshot.isEmpty()));
+}
+
+// Reads and parses the script; false with the reason on standard error.
+bool ReadScript(const QString& path, std::vector<TStep>& steps)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "tsxhost: %s: cannot read the script\n", qPrintable(path));
+        return false;
+    }
+    TScriptError error;
+    if (!ParseScript(QString::fromUtf8(file.readAll()), steps, &error)) {
+        std::fprintf(stderr, "%s:%d: %s\n", qPrintable(path), error.Line,
+                     qPrintable(error.Message));
+        return false;
+    }
+    return true;
 }
 
 std::vector<std::string> ModulesBesideProgram()
@@ -92,6 +132,9 @@ int main(int argc, char** argv)
         std::fputs(Usage, stderr);
         return 2;
     }
+    std::vector<TStep> steps;
+    if (!options.Script.isEmpty() && !ReadScript(options.Script, steps))
+        return ScriptSyntaxFailed;
 
     SimHost::Reset();
     HostWindow host(BuildDemoScene());
@@ -117,7 +160,16 @@ int main(int argc, char** argv)
     }
 
     int status = 0;
-    if (!options.Snapshot.isEmpty()) {
+    std::unique_ptr<TScriptDriver> driver;
+    if (!options.Script.isEmpty()) {
+        TScriptDriver::TSources sources;
+        if (!modules.empty())
+            sources.SettingsFile = QFileInfo(QString::fromStdString(modules.front()->Path()))
+                                       .dir()
+                                       .filePath("Quorrel.ini");
+        driver = std::make_unique<TScriptDriver>(options.Script, std::move(steps), sources);
+        status = driver->Run();
+    } else if (!options.Snapshot.isEmpty()) {
         host.ActivateExtension(0);
         SettleEvents();
         QWidget* tool = modules.empty() ? nullptr : ToolWindow(host);
@@ -148,5 +200,15 @@ int main(int argc, char** argv)
     host.RemoveExtensions();
     while (!modules.empty())
         modules.pop_back();
+    if (driver) {
+        const nlohmann::json report = driver->FinalReport();
+        if (!driver->CheckFinal(report) && status == ScriptDone)
+            status = ScriptExpectFailed;
+        if (!options.Report.isEmpty() && !WriteReportFile(options.Report, report)) {
+            std::fprintf(stderr, "tsxhost: %s: cannot write the report\n",
+                         qPrintable(options.Report));
+            status = status ? status : ScriptFileFailed;
+        }
+    }
     return status;
 }

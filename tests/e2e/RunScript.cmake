@@ -1,0 +1,40 @@
+# Runs one driver script: copies the host application, the module and the host library into a
+# program folder of its own (WORK, which also gets the settings file and the script's output
+# files), runs the script there with a report, and checks the exit code and the messages the
+# script's header asks for:
+#   # exit N          the exit code (0 when not given)
+#   # stderr TEXT     standard error contains TEXT (any number of these)
+foreach(var HOST MODULE TSXAPI SCRIPT WORK)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "RunScript.cmake needs -D${var}=...")
+  endif()
+endforeach()
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+file(COPY ${HOST} ${MODULE} ${TSXAPI} DESTINATION ${WORK})
+get_filename_component(host_name ${HOST} NAME)
+
+set(expected_code 0)
+set(expected_messages)
+file(STRINGS ${SCRIPT} lines REGEX "^# (exit|stderr) ")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^# exit ([0-9]+)$")
+    set(expected_code ${CMAKE_MATCH_1})
+  elseif(line MATCHES "^# stderr (.+)$")
+    list(APPEND expected_messages "${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+
+execute_process(COMMAND ${WORK}/${host_name} --script ${SCRIPT} --report ${WORK}/report.json
+                WORKING_DIRECTORY ${WORK} RESULT_VARIABLE code ERROR_VARIABLE errors
+                TIMEOUT 150)
+message("${errors}")
+if(NOT code STREQUAL expected_code)
+  message(FATAL_ERROR "exit code ${code}, expected ${expected_code}")
+endif()
+foreach(text IN LISTS expected_messages)
+  string(FIND "${errors}" "${text}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "standard error lacks: ${text}")
+  endif()
+endforeach()

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <nlohmann/json.hpp>
 
+#include <cstring>
 #include <functional>
 #include <optional>
 
@@ -326,28 +327,36 @@ const TKeyword Keywords[] = {
     {"host", TStepKind::HostSelect, ParseHost},
 };
 
-// "expect PATH == JSON": the path and the value are split at the first operator outside quotes.
+const std::pair<const char*, TCompare> Comparisons[] = {
+    {"==", TCompare::Equal}, {"!=", TCompare::NotEqual}, {" contains ", TCompare::Contains}};
+
+// "expect PATH == JSON": the path and the value are split at the first comparison outside
+// quotes.
 void ParseExpect(const QString& rest, TStep& s)
 {
     bool quoted = false;
     qsizetype at = -1;
-    for (qsizetype i = 0; i + 1 < rest.size() && at < 0; ++i) {
+    qsizetype length = 0;
+    for (qsizetype i = 0; i < rest.size() && at < 0; ++i) {
         if (quoted && rest[i] == '\\')
             ++i;
         else if (rest[i] == '"')
             quoted = !quoted;
-        else if (!quoted && (rest[i] == '=' || rest[i] == '!') && rest[i + 1] == '=')
-            at = i;
+        for (const auto& [text, compare] : Comparisons)
+            if (!quoted && at < 0 && QStringView(rest).mid(i).startsWith(QLatin1String(text))) {
+                at = i;
+                length = static_cast<qsizetype>(std::strlen(text));
+                s.Compare = compare;
+            }
     }
     if (at < 0)
-        Fail("expect needs a path, == or != and a value");
-    s.Equal = rest[at] == '=';
+        Fail("expect needs a path, ==, != or contains, and a value");
     s.Texts = {rest.left(at).trimmed()};
     std::vector<TReportPathElement> path;
     QString error;
     if (!ParseReportPath(s.Texts.front(), path, &error))
         Fail(error);
-    const std::string value = rest.mid(at + 2).trimmed().toStdString();
+    const std::string value = rest.mid(at + length).trimmed().toStdString();
     const nlohmann::json parsed = nlohmann::json::parse(value, nullptr, false);
     if (parsed.is_discarded())
         Fail(QString("the expected value is not JSON: %1").arg(QString::fromStdString(value)));

@@ -54,7 +54,7 @@ enum class TStepKind {
     Wheel,       // wheel TARGET [PART] up|down [NOTCHES] [MODIFIERS]
     Wait,        // wait MS
     WaitTimer,   // wait-timer TIMER [TIMEOUT_MS]
-    Expect,      // expect PATH == JSON   or   expect PATH != JSON
+    Expect,      // expect PATH == JSON, expect PATH != JSON, expect PATH contains JSON
     ExpectFinal, // expect-final PATH == JSON: checked in the final report, after unloading
     Report,      // report FILE.json
     Snapshot,    // snapshot TARGET FILE.png
@@ -62,6 +62,10 @@ enum class TStepKind {
     HostSelect,  // host select "object" ["child" ...]
     HostActivate // host activate-material "material"
 };
+
+// How an expectation compares: equal, not equal, or (contains) a text holding the expected
+// text or an array holding the expected value.
+enum class TCompare { Equal, NotEqual, Contains };
 
 struct TStep {
     int Line = 0;
@@ -76,7 +80,7 @@ struct TStep {
     QString Text;      // key, typed text, file, row caption; expect: the value as JSON
     QStringList Texts; // host select: object path; host activate-material: the name;
                        // expect: the report path
-    bool Equal = true; // expect: == (true) or != (false)
+    TCompare Compare = TCompare::Equal; // expect
 };
 
 struct TScriptError {

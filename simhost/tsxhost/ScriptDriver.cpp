@@ -236,6 +236,27 @@ const nlohmann::json* At(const nlohmann::json& report, const std::vector<TReport
     return node;
 }
 
+bool Holds(const nlohmann::json& actual, TCompare compare, const nlohmann::json& expected)
+{
+    switch (compare) {
+    case TCompare::Equal:
+        return actual == expected;
+    case TCompare::NotEqual:
+        return actual != expected;
+    case TCompare::Contains:
+        if (actual.is_string() && expected.is_string())
+            return actual.get<std::string>().find(expected.get<std::string>()) != std::string::npos;
+        return actual.is_array() &&
+               std::find(actual.begin(), actual.end(), expected) != actual.end();
+    }
+    return false;
+}
+
+const char* ComparisonText(TCompare compare)
+{
+    return compare == TCompare::Equal ? "==" : compare == TCompare::NotEqual ? "!=" : "contains";
+}
+
 // Empty when the expectation holds in the report, else what was expected and what was found.
 QString Mismatch(const TStep& s, const nlohmann::json& report, const TWindowsState& windows)
 {
@@ -245,11 +266,11 @@ QString Mismatch(const TStep& s, const nlohmann::json& report, const TWindowsSta
     const nlohmann::json expected = nlohmann::json::parse(s.Text.toStdString());
     const nlohmann::json* found = At(report, path, windows);
     const nlohmann::json actual = found ? *found : nullptr; // nothing there compares as null
-    if ((actual == expected) == s.Equal)
+    if (Holds(actual, s.Compare, expected))
         return {};
     const QString shown = found ? QString::fromStdString(actual.dump()) : "nothing there";
     return QString("expected %1 %2 %3, actual %4")
-        .arg(s.Texts.front(), s.Equal ? "==" : "!=", s.Text, shown);
+        .arg(s.Texts.front(), ComparisonText(s.Compare), s.Text, shown);
 }
 
 } // namespace

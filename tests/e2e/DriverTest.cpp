@@ -72,9 +72,13 @@ TEST(ScriptLanguage, StepsParseIntoTheirParts)
 
     s = OneStep("expect windows[\"A/B\"].Items[0] != \"x # y\"  # comment");
     EXPECT_EQ(s.Kind, TStepKind::Expect);
-    EXPECT_FALSE(s.Equal);
+    EXPECT_EQ(s.Compare, TCompare::NotEqual);
     EXPECT_EQ(s.Texts, QStringList{"windows[\"A/B\"].Items[0]"});
     EXPECT_EQ(s.Text, "\"x # y\"");
+
+    s = OneStep("expect settings contains \"Page=1\"");
+    EXPECT_EQ(s.Compare, TCompare::Contains);
+    EXPECT_EQ(s.Texts, QStringList{"settings"});
 
     s = OneStep("expect-final after_unload.liveModuleMaterials == 0");
     EXPECT_EQ(s.Kind, TStepKind::ExpectFinal);
@@ -112,7 +116,7 @@ TEST(ScriptLanguage, MistakesNameTheirLine)
         {"wait 10 20", "unexpected '20'"},
         {"type X \"abc", "unterminated quoted text"},
         {"type X \"abc\"def", "a blank must follow quoted text"},
-        {"expect host.x = 3", "needs a path, == or != and a value"},
+        {"expect host.x = 3", "needs a path, ==, != or contains, and a value"},
         {"expect host.x == {bad", "not JSON"},
         {"expect host..x == 1", "a key is missing"},
         {"expect host[x] == 1", "[n] needs an index"},
@@ -432,6 +436,10 @@ TEST_F(DriverTest, OutcomesOfTargetsExpectationsAndTimers)
         {"expect windows.Main.class == \"QWidget\"", ScriptDone},
         {"expect windows[\"Main/Grid\"].visible == false", ScriptExpectFailed},
         {"expect windows.Main.nothing == 1", ScriptExpectFailed},
+        {"expect windows.Main.nothing == null", ScriptDone},
+        {"expect windows[\"Main/List\"].Items contains \"Beta\"", ScriptDone},
+        {"expect windows[\"Main/List\"].Items contains \"Bet\"", ScriptExpectFailed},
+        {"expect windows[\"Main/List\"].class contains \"List\"", ScriptDone},
         {"expect-final windows.Main.nothing == 1", ScriptDone}, // checked after the run only
         {"wait-timer Main/Once 2000", ScriptDone},
         {"wait-timer Main/Forever 100", ScriptExpectFailed},

@@ -2,9 +2,24 @@
 // baseline, extended and progressive, at full size or at a DCT scale of 1/2, 1/4 or 1/8.
 //
 // Limits: the full size must pass CheckImageSize before anything is allocated; only 1, 3 and 4
-// components are taken; a file may hold at most MaxScans scans (a hostile progressive file can
-// otherwise make thousands of passes over its coefficients); libjpeg's own memory is capped at
-// what the largest allowed picture needs.
+// components are taken. Before allocating, the file must be long enough to hold its blocks (8 x 8
+// samples of one component) at the coding's best ratio: Huffman coding spends at least one bit on
+// every block (the first DC scan of a progressive file; sequential files two, a DC difference and
+// an end of block), so 8 blocks a byte progressive and 4 sequential; arithmetic coding can code a
+// flat block in a small fraction of a bit, and we take 512 blocks a byte as its floor (a
+// practical one: no real file comes near it). Files of several scans keep every coefficient of the
+// image (2 bytes each), and libjpeg's memory is capped at that plus a fixed allowance for the
+// rows being output, so it follows the blocks the file can hold.
+//
+// Work: a file of several scans is read scan by scan. A file may hold at most MaxScans scans, and
+// the scans together may visit at most WorkPerBlock times the image's blocks (plus a fixed
+// allowance), as every scan visits each block of its components; real progressions visit each
+// block 2 to 6 times. At 1/8 a progressive file is read only up to its first DC scans, unless a
+// scan of another kind comes before them. A scan out of order (an AC scan before the DC one, a
+// refinement without its first scan) ends the usable data: with pgwaFail it fails the load, with
+// pgwaIgnore the picture shows the scans before it. Running out of work budget does the same.
+// Warnings while the header is read (a JFIF revision, stray bytes before a marker) never fail a
+// read.
 //
 // libjpeg reports errors through a callback that must not return. We leave it with longjmp back
 // into the one function that makes the libjpeg calls, which creates no object with a destructor
@@ -23,8 +38,16 @@
 namespace {
 
 constexpr int MaxScans = 500;
-// Progressive files keep every coefficient (2 bytes) of up to 4 components in memory.
-constexpr long MaxDecoderMemory = static_cast<long>(MaxPicturePixels * 4 * 2 + (64 << 20));
+// Block visits the scans of a file may make, per block of the image.
+constexpr std::uint64_t WorkPerBlock = 16;
+constexpr std::uint64_t WorkAllowance = std::uint64_t{1} << 20; // any file, however small
+// Blocks a byte of entropy data can hold at best (see above).
+constexpr std::uint64_t SequentialBlocksPerByte = 4;
+constexpr std::uint64_t ProgressiveBlocksPerByte = 8;
+constexpr std::uint64_t ArithmeticBlocksPerByte = 512;
+// libjpeg's memory beside the coefficients: row buffers for the output, tables.
+constexpr std::uint64_t RowsMemory = std::uint64_t{64} << 20;
+constexpr std::uint64_t CoefficientBytesPerBlock = DCTSIZE2 * sizeof(JCOEF);
 
 enum class JpegOutcome { Ok, Failed, Truncated, BadData };
 
@@ -32,10 +55,11 @@ struct JpegErrorHandler {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
     TPGReadWarnings warnings = pgwaFail;
-    bool tooManyScans = false;
-    bool hitEnd = false;        // the data ended early (libjpeg went on with a fake end)
-    JDIMENSION firstBadRow = 0; // output row at which the data ended, when hitEnd
-    j_decompress_ptr decoder = nullptr;
+    bool overBudget = false;            // too many scans or block visits, with pgwaFail
+    bool outOfOrder = false;            // a scan broke the progression, with pgwaIgnore
+    bool hitEnd = false;                // the data ended early (libjpeg went on with a fake end)
+    JDIMENSION firstBadRow = 0;         // output row at which the data ended, when hitEnd
+    j_decompress_ptr decoder = nullptr; // set once the pixel data is being read
     JpegOutcome jumpOutcome = JpegOutcome::Failed;
 };
 
@@ -49,40 +73,73 @@ JpegErrorHandler& HandlerOf(j_common_ptr cinfo)
     std::longjmp(HandlerOf(cinfo).jump, 1);
 }
 
-// Warnings (level -1) are where libjpeg reports an early end or damaged entropy data and goes on.
-// Ignored, they only mark where the good rows end; otherwise they end the decoding.
+// Warnings (level -1) are where libjpeg reports an early end, damaged entropy data or a scan out
+// of order and goes on. In the header only the end of the data counts (other header warnings, a
+// JFIF revision or stray bytes before a marker, harm no pixel). In the pixel data, ignored, they
+// mark where the good rows or scans end; otherwise they end the decoding.
 void OnMessage(j_common_ptr cinfo, int level)
 {
     if (level >= 0)
         return;
     JpegErrorHandler& handler = HandlerOf(cinfo);
-    const bool endOfData = cinfo->err->msg_code == JWRN_JPEG_EOF;
+    const int code = cinfo->err->msg_code;
+    const bool endOfData = code == JWRN_JPEG_EOF;
+    if (!handler.decoder) {
+        if (endOfData) {
+            handler.jumpOutcome = JpegOutcome::Truncated;
+            JumpOut(cinfo);
+        }
+        return;
+    }
     if (handler.warnings != pgwaIgnore) {
         handler.jumpOutcome = endOfData ? JpegOutcome::Truncated : JpegOutcome::BadData;
         JumpOut(cinfo);
     }
-    if (endOfData && !handler.hitEnd && handler.decoder) {
+    if (code == JWRN_BOGUS_PROGRESSION || code == JWRN_NOT_SEQUENTIAL)
+        handler.outOfOrder = true;
+    if (endOfData && !handler.hitEnd) {
         handler.hitEnd = true;
         handler.firstBadRow = handler.decoder->output_scanline;
     }
 }
 
-void WatchScans(j_common_ptr cinfo)
-{
-    const auto* decoder = reinterpret_cast<j_decompress_ptr>(cinfo);
-    if (decoder->input_scan_number > MaxScans) {
-        HandlerOf(cinfo).tooManyScans = true;
-        JumpOut(cinfo);
-    }
-}
-
-void InstallHandlers(jpeg_decompress_struct& cinfo, JpegErrorHandler& handler,
-                     jpeg_progress_mgr& progress)
+void InstallHandlers(jpeg_decompress_struct& cinfo, JpegErrorHandler& handler)
 {
     cinfo.err = jpeg_std_error(&handler.pub);
     handler.pub.error_exit = JumpOut;
     handler.pub.emit_message = OnMessage;
-    progress.progress_monitor = WatchScans;
+}
+
+std::uint64_t BlocksOf(const jpeg_component_info& component)
+{
+    return std::uint64_t{component.width_in_blocks} * component.height_in_blocks;
+}
+
+// Blocks of every component of the image (known once the header is read).
+std::uint64_t ImageBlocks(const jpeg_decompress_struct& cinfo)
+{
+    std::uint64_t blocks = 0;
+    for (int i = 0; i < cinfo.num_components; ++i)
+        blocks += BlocksOf(cinfo.comp_info[i]);
+    return blocks;
+}
+
+// Blocks the current scan visits.
+std::uint64_t ScanBlocks(const jpeg_decompress_struct& cinfo)
+{
+    std::uint64_t blocks = 0;
+    for (int i = 0; i < cinfo.comps_in_scan; ++i)
+        blocks += BlocksOf(*cinfo.cur_comp_info[i]);
+    return blocks;
+}
+
+// The most blocks a file of this many bytes can hold at its coding's best ratio.
+std::uint64_t BlocksTheDataCanHold(const jpeg_decompress_struct& cinfo, std::size_t bytes)
+{
+    const std::uint64_t perByte = cinfo.arith_code         ? ArithmeticBlocksPerByte
+                                  : cinfo.progressive_mode ? ProgressiveBlocksPerByte
+                                                           : SequentialBlocksPerByte;
+    return perByte * bytes;
 }
 
 // Colour model text of a decoder that has read the header.
@@ -123,15 +180,18 @@ std::string DescribeCoding(const jpeg_decompress_struct& cinfo)
     return text;
 }
 
+bool IsFirstDcScan(const jpeg_decompress_struct& cinfo)
+{
+    return cinfo.Ss == 0 && cinfo.Ah == 0;
+}
+
 // Which components have had their first DC scan completed, in buffered-image mode.
 struct DcArrival {
     bool arrived[MAX_COMPONENTS] = {};
 
-    // Called when the current scan has been read completely.
+    // Called when the current scan, a first DC scan, has been read completely.
     void ScanCompleted(const jpeg_decompress_struct& cinfo)
     {
-        if (cinfo.Ss != 0 || cinfo.Ah != 0)
-            return; // an AC scan or a DC refinement
         for (int i = 0; i < cinfo.comps_in_scan; ++i)
             arrived[cinfo.cur_comp_info[i]->component_index] = true;
     }
@@ -145,21 +205,36 @@ struct DcArrival {
     }
 };
 
-// Reads scans until every component's DC coefficients are in (or the data ends); returns the
-// number of the last scan read, the one to output.
-int ConsumeUntilDcComplete(jpeg_decompress_struct& cinfo)
+// Reads the scans of a buffered-image decoding until the data ends or the next scan is not to be
+// used: it breaks the progression or goes beyond MaxScans or the work budget. With earlyExit (the
+// 1/8 path) it stops as soon as every component's first DC scan is in; a scan of any other kind
+// before that means the scans cannot give the shortcut, and reading goes on as for a full
+// decoding. Returns the number of the last scan to output, 0 for none.
+int ConsumeScans(jpeg_decompress_struct& cinfo, JpegErrorHandler& handler, bool earlyExit)
 {
+    const std::uint64_t budget = WorkPerBlock * ImageBlocks(cinfo) + WorkAllowance;
+    std::uint64_t work = 0;
     DcArrival dc;
+    int status = JPEG_REACHED_SOS; // jpeg_start_decompress has started the first scan
     while (true) {
-        const int status = jpeg_consume_input(&cinfo);
-        if (status == JPEG_REACHED_EOI || status == JPEG_SUSPENDED)
-            return cinfo.input_scan_number;
-        if (status == JPEG_SCAN_COMPLETED) {
+        if (status == JPEG_REACHED_SOS) {
+            work += ScanBlocks(cinfo);
+            const bool tooMuch = cinfo.input_scan_number > MaxScans || work > budget;
+            if (tooMuch && handler.warnings != pgwaIgnore) {
+                handler.overBudget = true;
+                JumpOut(reinterpret_cast<j_common_ptr>(&cinfo));
+            }
+            if (tooMuch || handler.outOfOrder)
+                return cinfo.input_scan_number - 1;
+            earlyExit = earlyExit && IsFirstDcScan(cinfo);
+        } else if (status == JPEG_SCAN_COMPLETED && earlyExit) {
             dc.ScanCompleted(cinfo);
             if (dc.All(cinfo))
                 return cinfo.input_scan_number;
+        } else if (status == JPEG_REACHED_EOI || status == JPEG_SUSPENDED) {
+            return cinfo.input_scan_number;
         }
-        WatchScans(reinterpret_cast<j_common_ptr>(&cinfo));
+        status = jpeg_consume_input(&cinfo);
     }
 }
 
@@ -181,7 +256,6 @@ void ConvertCmykRow(const JSAMPLE* cmyk, std::uint8_t* bgr, JDIMENSION width, bo
 struct JpegDecodeState {
     jpeg_decompress_struct cinfo{};
     JpegErrorHandler handler{};
-    jpeg_progress_mgr progress{};
     std::vector<JSAMPLE> cmykRow;
     bool created = false;
     ~JpegDecodeState()
@@ -196,16 +270,13 @@ bool IsCmyk(const jpeg_decompress_struct& cinfo)
     return cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
 }
 
-// Phase one: reads the header and sets the decoding parameters. Returns false (handler says why)
-// when libjpeg fails.
+// Phase one: reads the header. Returns false (handler says why) when libjpeg fails.
 bool ReadJpegHeader(JpegDecodeState& s, TPGBytes data)
 {
     if (setjmp(s.handler.jump))
         return false;
     jpeg_create_decompress(&s.cinfo);
     s.created = true;
-    s.cinfo.mem->max_memory_to_use = MaxDecoderMemory;
-    s.cinfo.progress = &s.progress;
     jpeg_mem_src(&s.cinfo, data.data(), static_cast<unsigned long>(data.size()));
     jpeg_read_header(&s.cinfo, TRUE);
     return true;
@@ -220,15 +291,22 @@ bool CalcJpegOutput(JpegDecodeState& s)
     return true;
 }
 
-// Phase three: decodes into the picture, which the caller has sized to the output size.
-bool DecodeJpegPixels(JpegDecodeState& s, TPGPicture& picture, bool dcOnly)
+// Phase three: decodes into the picture, which the caller has sized to the output size. A file of
+// several scans is decoded in buffered-image mode: its scans are read first (ConsumeScans), then
+// the picture is output from the last one used. usable is false when no scan could be used.
+bool DecodeJpegPixels(JpegDecodeState& s, TPGPicture& picture, bool dcOnly, bool& usable)
 {
     jpeg_decompress_struct& cinfo = s.cinfo;
     if (setjmp(s.handler.jump))
         return false;
     jpeg_start_decompress(&cinfo);
-    if (dcOnly)
-        jpeg_start_output(&cinfo, ConsumeUntilDcComplete(cinfo));
+    if (cinfo.buffered_image) {
+        const int lastScan = ConsumeScans(cinfo, s.handler, dcOnly);
+        usable = lastScan > 0;
+        if (!usable)
+            return true;
+        jpeg_start_output(&cinfo, lastScan);
+    }
     const bool cmyk = IsCmyk(cinfo);
     while (cinfo.output_scanline < cinfo.output_height) {
         const JDIMENSION y = cinfo.output_scanline;
@@ -245,9 +323,9 @@ bool DecodeJpegPixels(JpegDecodeState& s, TPGPicture& picture, bool dcOnly)
             jpeg_read_scanlines(&cinfo, rows, count);
         }
     }
-    // A buffered-image decoding stops here without reading the remaining scans; the state's
-    // destructor releases the decoder.
-    if (!dcOnly)
+    // A buffered-image decoding stops here without reading the scans it does not use; the
+    // state's destructor releases the decoder.
+    if (!cinfo.buffered_image)
         jpeg_finish_decompress(&cinfo);
     return true;
 }
@@ -262,10 +340,11 @@ bool DecodeJpegPixels(JpegDecodeState& s, TPGPicture& picture, bool dcOnly)
     default:
         break;
     }
-    if (handler.tooManyScans)
+    if (handler.overBudget)
         throw EReadError(ErrBadData);
     const int code = handler.pub.msg_code;
-    if (code == JERR_IMAGE_TOO_BIG || code == JERR_WIDTH_OVERFLOW || code == JERR_OUT_OF_MEMORY)
+    if (code == JERR_IMAGE_TOO_BIG || code == JERR_WIDTH_OVERFLOW || code == JERR_OUT_OF_MEMORY ||
+        code == JERR_NO_BACKING_STORE)
         throw EReadError(ErrTooLarge);
     if (code == JERR_NO_SOI || code == JERR_BAD_J_COLORSPACE || code == JERR_EMPTY_IMAGE)
         throw EReadError(ErrBadHeader);
@@ -284,7 +363,7 @@ int ValidScaleDenom(int denom)
 TPGHeaderInfo JpegInfo(TPGBytes data)
 {
     JpegDecodeState s;
-    InstallHandlers(s.cinfo, s.handler, s.progress);
+    InstallHandlers(s.cinfo, s.handler);
     if (!ReadJpegHeader(s, data))
         ThrowJpegFailure(s.handler);
     const jpeg_decompress_struct& cinfo = s.cinfo;
@@ -303,7 +382,7 @@ TPGHeaderInfo JpegInfo(TPGBytes data)
 void LoadJpeg(TPGBytes data, TPGPicture& picture, const TPGLoadOptions& options)
 {
     JpegDecodeState s;
-    InstallHandlers(s.cinfo, s.handler, s.progress);
+    InstallHandlers(s.cinfo, s.handler);
     s.handler.warnings = options.ReadWarnings;
     if (!ReadJpegHeader(s, data))
         ThrowJpegFailure(s.handler);
@@ -313,18 +392,23 @@ void LoadJpeg(TPGBytes data, TPGPicture& picture, const TPGLoadOptions& options)
     const int components = cinfo.num_components;
     if (components != 1 && components != 3 && components != 4)
         throw EReadError(ErrUnsupported);
+    const std::uint64_t blocks = ImageBlocks(cinfo);
+    if (blocks > BlocksTheDataCanHold(cinfo, data.size()))
+        throw EPGTruncated();
+    const bool severalScans = jpeg_has_multiple_scans(&cinfo);
+    cinfo.mem->max_memory_to_use =
+        static_cast<long>(RowsMemory + (severalScans ? CoefficientBytesPerBlock * blocks : 0));
 
     cinfo.dct_method = options.JpegMethod == jmFast ? JDCT_IFAST : JDCT_ISLOW;
     cinfo.scale_num = 1;
     cinfo.scale_denom = static_cast<unsigned>(ValidScaleDenom(options.JpegScaleDenom));
     cinfo.out_color_space = IsCmyk(cinfo) ? JCS_CMYK : JCS_EXT_BGR;
+    cinfo.buffered_image = severalScans;
     // At 1/8 every block becomes one pixel made from its DC coefficient alone, which a
     // progressive file's first DC scans already hold: read those and stop.
     const bool dcOnly = cinfo.progressive_mode && cinfo.scale_denom == 8;
-    if (dcOnly) {
-        cinfo.buffered_image = TRUE;
+    if (dcOnly)
         cinfo.do_block_smoothing = FALSE;
-    }
     if (!CalcJpegOutput(s))
         ThrowJpegFailure(s.handler);
     CheckImageSize(cinfo.output_width, cinfo.output_height);
@@ -334,9 +418,13 @@ void LoadJpeg(TPGBytes data, TPGPicture& picture, const TPGLoadOptions& options)
         s.cmykRow.resize(*checked_mul(cinfo.output_width, 4));
 
     s.handler.decoder = &cinfo;
-    if (!DecodeJpegPixels(s, picture, dcOnly))
+    bool usable = true;
+    if (!DecodeJpegPixels(s, picture, dcOnly, usable))
         ThrowJpegFailure(s.handler);
-    // The data ended early and libjpeg filled the rest with grey: keep only the rows before.
-    if (s.handler.hitEnd && !cinfo.progressive_mode)
+    if (!usable)
+        throw EReadError(ErrBadData);
+    // The data ended early and libjpeg filled the rest with grey: keep only the rows before (a
+    // file of several scans has read all its data before the first row).
+    if (s.handler.hitEnd && !severalScans)
         picture.ClearRows(static_cast<std::int32_t>(s.handler.firstBadRow), picture.Height());
 }

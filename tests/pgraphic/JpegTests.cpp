@@ -2,6 +2,7 @@
 // the first-scan shortcut at 1/8, cut-off and damaged files, header information.
 #include "JpegWriter.h"
 #include "PGTestUtil.h"
+#include "RawJpeg.h"
 
 #include <gtest/gtest.h>
 
@@ -36,8 +37,8 @@ TJpegWriteSpec Layout(int w, int h, int components)
 // The colour a sample set stands for: grey, RGB, or CMYK as ink amounts.
 TPGColor ExpectedColour(const TJpegWriteSpec& layout, int x, int y)
 {
-    const std::uint8_t* s =
-        layout.Samples.data() + (static_cast<std::size_t>(y) * layout.Width + x) * layout.Components;
+    const std::uint8_t* s = layout.Samples.data() +
+                            (static_cast<std::size_t>(y) * layout.Width + x) * layout.Components;
     if (layout.Components == 1)
         return {s[0], s[0], s[0]};
     if (layout.Components == 3)
@@ -207,6 +208,131 @@ TEST(Jpeg, DamagedFiles)
         EXPECT_EQ(DecodeError(LoadJpeg, c.bytes), c.error) << c.name;
         EXPECT_NE(DecodeError(LoadJpeg, c.bytes, Tolerant()), "") << c.name;
     }
+}
+
+TEST(Jpeg, HeaderWarningsDoNotFailAHeaderRead)
+{
+    const TBytes good = EncodeJpeg(Layout(48, 32, 3));
+    ASSERT_EQ(FindMarker(good, 0xE0, 1), 2u); // JFIF first, its revision at 11 and 12
+    TBytes revision = good;
+    revision[11] = 2;
+    revision[12] = 1;
+    TBytes strayByte = good; // before the marker that follows the JFIF segment
+    strayByte.insert(strayByte.begin() + 4 + (good[4] << 8 | good[5]), 0x00);
+    const TPGPicture expected = Decode(LoadJpeg, good);
+    for (const auto& [name, bytes] : {std::pair{"Jfif201", revision}, {"StrayByte", strayByte}}) {
+        EXPECT_EQ(JpegInfo(bytes).ImageWidth, 48) << name;
+        const TPGPicture picture = Decode(LoadJpeg, bytes);
+        ASSERT_EQ(picture.Height(), 32) << name;
+        EXPECT_TRUE(std::equal(expected.Pixels().begin(), expected.Pixels().end(),
+                               picture.Pixels().begin()))
+            << name;
+    }
+}
+
+// The start of a raw JPEG: a 16384 x 16384 frame of the given type and components.
+TRawJpeg HugeFrame(std::uint8_t type, int components)
+{
+    TRawJpeg jpeg;
+    jpeg.Soi().Dqt().Sof(type, 16384, 16384, components).Dht(0, 0, 0).Dht(1, 0, 0);
+    return jpeg;
+}
+
+TEST(Jpeg, RefusesFilesTooShortForTheirBlocksBeforeAllocating)
+{
+    // Each declares 16384 x 16384 and holds a few bytes of entropy data: before, a tolerant
+    // load took the full picture (and a progressive one 1.5 GB of coefficients).
+    const struct {
+        const char* name;
+        TBytes bytes;
+    } cases[] = {
+        {"Progressive", HugeFrame(0xC2, 3).Sos({1, 2, 3}, 0, 0, 0, 0, 16).Eoi().Bytes},
+        {"Baseline", HugeFrame(0xC0, 1).Sos({1}, 0, 63, 0, 0, 100).Eoi().Bytes},
+        {"Arithmetic", HugeFrame(0xCA, 1).Sos({1}, 0, 0, 0, 0, 100).Eoi().Bytes},
+        {"StrayByteInHeader", TRawJpeg()
+                                  .Soi()
+                                  .Raw({0})
+                                  .Dqt()
+                                  .Sof(0xC2, 16384, 16384, 3)
+                                  .Dht(0, 0, 0)
+                                  .Sos({1, 2, 3}, 0, 0, 0, 0)
+                                  .Eoi()
+                                  .Bytes},
+    };
+    for (const auto& c : cases) {
+        for (const int denom : {1, 8}) {
+            TPGLoadOptions options = Tolerant();
+            options.JpegScaleDenom = denom;
+            EXPECT_EQ(DecodeError(LoadJpeg, c.bytes, options), ErrTruncated) << c.name;
+            options.ReadWarnings = pgwaFail;
+            EXPECT_EQ(DecodeError(LoadJpeg, c.bytes, options), ErrTruncated) << c.name;
+        }
+    }
+}
+
+TEST(Jpeg, AScanOutOfOrderEndsTheUsableData)
+{
+    // Refinement scans without a first scan, and AC scans before the DC one: nothing usable, at
+    // full size and on the 1/8 path (which waited for a DC scan that never came).
+    TRawJpeg refinements, acOnly;
+    refinements.Soi().Dqt().Sof(0xC2, 512, 512, 1).Dht(0, 0, 0);
+    acOnly.Soi().Dqt().Sof(0xC2, 512, 512, 1).Dht(1, 0, 0);
+    for (int i = 0; i < 50; ++i) {
+        refinements.Sos({1}, 0, 0, 1, 0, 512);
+        acOnly.Sos({1}, 1, 63, 0, 0, 512);
+    }
+    for (const TBytes& bytes : {refinements.Eoi().Bytes, acOnly.Eoi().Bytes}) {
+        for (const int denom : {1, 8}) {
+            TPGLoadOptions options = Tolerant();
+            options.JpegScaleDenom = denom;
+            EXPECT_EQ(DecodeError(LoadJpeg, bytes, options), ErrBadData) << denom;
+        }
+    }
+
+    // A refinement out of order after a real file's first scan (its DC): the picture shows that
+    // scan alone, a flat block of each DC value (as the 1/8 path gives them, within rounding).
+    TJpegWriteSpec layout = Layout(64, 48, 1);
+    layout.Progressive = true;
+    const TBytes file = EncodeJpeg(layout);
+    const std::size_t second = FindMarker(file, 0xDA, 2);
+    ASSERT_NE(second, std::string::npos);
+    TBytes broken(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(second));
+    TRawJpeg bogus;
+    bogus.Dht(1, 0, 0).Sos({1}, 1, 63, 1, 0, 64);
+    broken.insert(broken.end(), bogus.Bytes.begin(), bogus.Bytes.end());
+    broken.insert(broken.end(), file.begin() + static_cast<std::ptrdiff_t>(second), file.end());
+    TPGLoadOptions eighth = Strict();
+    eighth.JpegScaleDenom = 8;
+    const TPGPicture dc = Decode(LoadJpeg, file, eighth);
+    const TPGPicture picture = Decode(LoadJpeg, broken, Tolerant());
+    ASSERT_EQ(picture.Width(), 64);
+    int worst = 0;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            worst =
+                std::max(worst, std::abs(PixelAt(picture, x, y).G - PixelAt(dc, x / 8, y / 8).G));
+    EXPECT_LE(worst, 1);
+    EXPECT_NE(ChannelLevels(picture), ChannelLevels(Decode(LoadJpeg, file)));
+    EXPECT_EQ(DecodeError(LoadJpeg, broken, Strict()), ErrBadData);
+}
+
+TEST(Jpeg, ScansMayVisitEachBlockOnlySoOften)
+{
+    // A valid progression of 1 + 29 x 14 scans over a 512 x 512 grey image: every spectral band
+    // from 1 to 29 by successive approximation from bit 13 down. 407 scans are within the scan
+    // limit but visit each block 407 times, beyond the work budget.
+    TRawJpeg jpeg;
+    jpeg.Soi().Dqt().Sof(0xC2, 512, 512, 1).Dht(0, 0, 0).Dht(1, 0, 0).Sos({1}, 0, 0, 0, 0, 512);
+    for (int band = 1; band <= 29; ++band) {
+        jpeg.Sos({1}, band, band, 0, 13, 512);
+        for (int bit = 13; bit > 0; --bit)
+            jpeg.Sos({1}, band, band, bit, bit - 1, 512);
+    }
+    const TBytes bytes = jpeg.Eoi().Bytes;
+    EXPECT_EQ(DecodeError(LoadJpeg, bytes, Strict()), ErrBadData);
+    const TPGPicture picture = Decode(LoadJpeg, bytes, Tolerant());
+    EXPECT_EQ(picture.Width(), 512);
+    EXPECT_TRUE(RowsAre(picture, 0, 512, {128, 128, 128})); // every coefficient is zero
 }
 
 TEST(Jpeg, HeaderInfo)

@@ -4,13 +4,12 @@
 // composited over the background colour (unless DropAlpha); bottom-up and top-down rows; RLE8 and
 // RLE4.
 //
-// Checks: sizes against the picture limits; uncompressed pixel data against the file's length
-// (with pgwaFail before anything is allocated; with pgwaIgnore at least one whole row must be
-// there); palette indexes against the palette the file holds (ErrBadIndex); non-contiguous bit
-// masks are rejected.
-// RLE: pixels of a run or literal that reach past the end of a row are dropped (rows end only with
-// an end-of-line code, never by wrapping); a delta or end-of-line past the last row ends the image.
-// Pixels that the stream never sets keep the background colour.
+// Checks: sizes against the picture limits; before allocating, uncompressed pixel data against
+// the file's length (stored rows: best ratio 1; with pgwaIgnore half the rows must be there);
+// palette indexes against the palette the file holds (ErrBadIndex); non-contiguous bit masks are
+// rejected. RLE: pixels of a run or literal that reach past the end of a row are dropped (rows end
+// only with an end-of-line code, never by wrapping); a delta or end-of-line past the last row ends
+// the image. Pixels that the stream never sets keep the background colour.
 #include "PGPixels.h"
 
 #include <algorithm>
@@ -234,8 +233,8 @@ void LoadUncompressed(const TBmpHeader& h, TPGBytes data, TPGPicture& picture,
     const std::size_t stride = (*rowBits + 31) / 32 * 4;
     const std::size_t available = data.size() - h.PixelOffset;
     const std::int64_t rows = std::min<std::int64_t>(h.Height, available / stride);
-    if (rows == 0 || (rows < h.Height && options.ReadWarnings != pgwaIgnore))
-        throw EPGTruncated();
+    CheckDataCanFill(static_cast<std::uint64_t>(rows), static_cast<std::uint64_t>(h.Height),
+                     options);
     picture.SetSize(static_cast<std::int32_t>(h.Width), static_cast<std::int32_t>(h.Height));
     const std::uint8_t* in = data.data() + h.PixelOffset;
     for (std::int64_t r = 0; r < rows; ++r, in += stride)

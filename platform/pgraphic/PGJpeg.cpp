@@ -393,8 +393,7 @@ void LoadJpeg(TPGBytes data, TPGPicture& picture, const TPGLoadOptions& options)
     if (components != 1 && components != 3 && components != 4)
         throw EReadError(ErrUnsupported);
     const std::uint64_t blocks = ImageBlocks(cinfo);
-    if (blocks > BlocksTheDataCanHold(cinfo, data.size()))
-        throw EPGTruncated();
+    CheckDataCanFill(BlocksTheDataCanHold(cinfo, data.size()), blocks, options);
     const bool severalScans = jpeg_has_multiple_scans(&cinfo);
     cinfo.mem->max_memory_to_use =
         static_cast<long>(RowsMemory + (severalScans ? CoefficientBytesPerBlock * blocks : 0));

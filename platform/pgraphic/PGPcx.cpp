@@ -3,8 +3,9 @@
 // ramp when it is missing), 24-bit as three 8-bit planes; RLE-coded or stored.
 //
 // Checks: sizes against the picture limits; bytes per line against the width; before allocating,
-// the file must be long enough to hold the image at the coding's best ratio (a run of 63 bytes
-// in 2), unless pgwaIgnore lets a short file keep its rows.
+// the file must be long enough to hold the image at the coding's best ratio (stored: 1; RLE: a
+// run of 63 bytes in 2), or with pgwaIgnore half of it, so that a short file keeps its rows
+// (CheckDataCanFill).
 // Runs: the coded data is one stream of scan lines, and a run may carry on from the end of one
 // scan line into the next (many writers do this); a run that reaches past the last scan line
 // ends the image there and its excess is dropped.
@@ -160,11 +161,10 @@ void LoadPcx(TPGBytes data, TPGPicture& picture, const TPGLoadOptions& options)
     const TPcxHeader h = ParseHeader(data);
     const auto lineBytes = checked_mul(h.BytesPerLine, h.Planes);
     const auto imageBytes = checked_mul(*lineBytes, h.Height);
-    const std::size_t coded = data.size() - HeaderSize;
-    const bool tooShort =
-        !imageBytes || (h.Rle ? *imageBytes / BestRunRatio > coded : *imageBytes > coded);
-    if (tooShort && options.ReadWarnings != pgwaIgnore)
-        throw EPGTruncated();
+    if (!imageBytes)
+        throw EReadError(ErrTooLarge);
+    const std::uint64_t coded = data.size() - HeaderSize;
+    CheckDataCanFill(h.Rle ? coded * BestRunRatio : coded, *imageBytes, options);
     picture.SetSize(static_cast<std::int32_t>(h.Width), static_cast<std::int32_t>(h.Height));
     std::vector<std::uint8_t> line(*lineBytes);
     TPcxDecoder decoder(data, h.Rle);

@@ -5,7 +5,12 @@
 //
 // Limits: libpng's user limits reject sides beyond MaxPictureSide while it reads the header, then
 // CheckImageSize checks the product before the picture is allocated; one chunk may not make libpng
-// allocate more than MaxChunkBytes (a compressed text or profile cannot inflate beyond it).
+// allocate more than MaxChunkBytes (a compressed text or profile cannot inflate beyond it). Before
+// allocating, the file must be long enough to hold the image's filtered rows at deflate's best
+// ratio, 1032 bytes from one (a 258-byte match in two bits), or with pgwaIgnore half of them
+// (CheckDataCanFill).
+// Palette indexes past the palette: with pgwaFail the load fails (ErrBadIndex); with pgwaIgnore
+// those pixels take the background colour.
 //
 // libpng leaves an error with longjmp; every libpng call is made from a function that called
 // setjmp itself and creates no object with a destructor after it.
@@ -22,6 +27,7 @@ namespace {
 
 constexpr png_alloc_size_t MaxChunkBytes = 8'000'000;
 constexpr size_t IdatReadBytes = 2048;
+constexpr std::uint64_t DeflateBestRatio = 1032;
 
 const char* const ColorTypeNames[7] = {
     "Greyscale", "", "RGB", "Palette", "Greyscale with alpha", "", "RGB with alpha",
@@ -113,7 +119,9 @@ struct PngDecodeState {
     TPGBytes data;
     std::size_t pos = 0;
     bool hitEnd = false;
-    std::vector<std::uint8_t> bgra; // alpha images: one row, or the whole image when interlaced
+    // Alpha images (4 bytes a pixel) and palette images (one index a byte): one row, or the whole
+    // image when interlaced.
+    std::vector<std::uint8_t> samples;
     ~PngDecodeState() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
 };
 
@@ -160,11 +168,31 @@ bool ReadPngInfo(PngDecodeState& s, const TPGLoadOptions& options)
 
 struct PngLayout {
     std::int32_t width = 0, height = 0;
-    bool alpha = false;
     bool interlaced = false;
+    bool palette = false;
+    std::size_t sampleBytes = 0; // 4 with alpha, 1 for palette indexes, 0: rows go to the picture
 };
 
+// A palette image's colours as BGR, alpha composited over the background; indexes past the
+// file's palette take the background.
+struct PngPalette {
+    std::uint8_t bgr[256][3] = {};
+    unsigned count = 0;
+    unsigned highest = 0; // the highest index met in the rows mapped so far
+};
+
+// Bytes of the image's filtered rows: a filter byte and the packed samples of each row (without
+// interlacing, which only adds filter bytes).
+std::uint64_t FilteredBytes(const PngIhdr& h)
+{
+    const std::uint64_t bits =
+        std::uint64_t{h.width} * ChannelsOfColorType[h.colorType] * h.bitDepth;
+    return h.height * (1 + (bits + 7) / 8);
+}
+
 // Phase two: sets the transforms to 8-bit BGR or BGRA.
+// Palette images are read as indexes, a byte each, and mapped here, so that an index past the
+// palette is seen (libpng would give black and only warn).
 bool SetPngTransforms(PngDecodeState& s, const TPGLoadOptions& options, PngLayout& layout,
                       int& passes)
 {
@@ -172,8 +200,10 @@ bool SetPngTransforms(PngDecodeState& s, const TPGLoadOptions& options, PngLayou
         return false;
     png_structp png = s.png;
     const int colorType = png_get_color_type(png, s.info);
-    if (options.DropAlpha) {
-        png_set_palette_to_rgb(png);
+    layout.palette = colorType == PNG_COLOR_TYPE_PALETTE;
+    if (layout.palette) {
+        png_set_packing(png);
+    } else if (options.DropAlpha) {
         png_set_expand_gray_1_2_4_to_8(png);
         png_set_strip_alpha(png);
     } else {
@@ -188,8 +218,46 @@ bool SetPngTransforms(PngDecodeState& s, const TPGLoadOptions& options, PngLayou
         png_set_gamma(png, PNG_DEFAULT_sRGB, fileGamma);
     passes = png_set_interlace_handling(png);
     png_read_update_info(png, s.info);
-    layout.alpha = png_get_channels(png, s.info) == 4;
+    layout.sampleBytes = layout.palette ? 1 : png_get_channels(png, s.info) == 4 ? 4 : 0;
     return true;
+}
+
+PngPalette MakePalette(const PngDecodeState& s, bool dropAlpha, TPGColor bg)
+{
+    PngPalette palette;
+    png_colorp colours = nullptr;
+    int count = 0;
+    png_get_PLTE(s.png, s.info, &colours, &count);
+    png_bytep alphas = nullptr;
+    int alphaCount = 0;
+    png_color_16p unused = nullptr;
+    if (!dropAlpha)
+        png_get_tRNS(s.png, s.info, &alphas, &alphaCount, &unused);
+    palette.count = static_cast<unsigned>(std::clamp(count, 0, 256));
+    for (unsigned i = 0; i < 256; ++i) {
+        std::uint8_t* bgr = palette.bgr[i];
+        if (i >= palette.count) {
+            bgr[0] = bg.B, bgr[1] = bg.G, bgr[2] = bg.R;
+            continue;
+        }
+        const std::uint8_t a = static_cast<int>(i) < alphaCount ? alphas[i] : 255;
+        bgr[0] = CompositeOver(colours[i].blue, a, bg.B);
+        bgr[1] = CompositeOver(colours[i].green, a, bg.G);
+        bgr[2] = CompositeOver(colours[i].red, a, bg.R);
+    }
+    return palette;
+}
+
+void MapIndexRow(const std::uint8_t* indexes, std::uint8_t* bgr, std::int32_t width,
+                 PngPalette& palette)
+{
+    unsigned highest = palette.highest;
+    for (std::int32_t x = 0; x < width; ++x, bgr += 3) {
+        const unsigned index = indexes[x];
+        highest = std::max(highest, index);
+        std::copy_n(palette.bgr[index], 3, bgr);
+    }
+    palette.highest = highest;
 }
 
 void CompositeRow(const std::uint8_t* bgra, std::uint8_t* bgr, std::int32_t width, TPGColor bg)
@@ -202,22 +270,34 @@ void CompositeRow(const std::uint8_t* bgra, std::uint8_t* bgr, std::int32_t widt
     }
 }
 
+// One row of samples (alpha or palette indexes) into the picture's row.
+void ConvertRow(const std::uint8_t* samples, std::uint8_t* bgr, const PngLayout& layout,
+                PngPalette& palette, TPGColor bg)
+{
+    if (layout.palette)
+        MapIndexRow(samples, bgr, layout.width, palette);
+    else
+        CompositeRow(samples, bgr, layout.width, bg);
+}
+
 // Phase three: reads the rows. rowsDone counts the rows of a non-interlaced image finished.
-bool ReadPngRows(PngDecodeState& s, TPGPicture& picture, const PngLayout& layout, int passes,
-                 std::int32_t& rowsDone)
+bool ReadPngRows(PngDecodeState& s, TPGPicture& picture, const PngLayout& layout,
+                 PngPalette& palette, int passes, std::int32_t& rowsDone)
 {
     if (setjmp(png_jmpbuf(s.png)))
         return false;
-    const std::size_t bgraRow = std::size_t{4} * static_cast<std::size_t>(layout.width);
+    const std::size_t sampleRow = layout.sampleBytes * static_cast<std::size_t>(layout.width);
     for (int pass = 0; pass < passes; ++pass) {
         for (std::int32_t y = 0; y < layout.height; ++y) {
-            if (!layout.alpha) {
+            if (layout.sampleBytes == 0) {
                 png_read_row(s.png, picture.Row(y), nullptr);
             } else if (layout.interlaced) {
-                png_read_row(s.png, s.bgra.data() + bgraRow * static_cast<std::size_t>(y), nullptr);
+                png_read_row(s.png, s.samples.data() + sampleRow * static_cast<std::size_t>(y),
+                             nullptr);
             } else {
-                png_read_row(s.png, s.bgra.data(), nullptr);
-                CompositeRow(s.bgra.data(), picture.Row(y), layout.width, picture.BackgroundColor);
+                png_read_row(s.png, s.samples.data(), nullptr);
+                ConvertRow(s.samples.data(), picture.Row(y), layout, palette,
+                           picture.BackgroundColor);
             }
             if (!layout.interlaced)
                 rowsDone = y + 1;
@@ -226,14 +306,15 @@ bool ReadPngRows(PngDecodeState& s, TPGPicture& picture, const PngLayout& layout
     return true;
 }
 
-void CompositeInterlaced(const PngDecodeState& s, TPGPicture& picture, const PngLayout& layout)
+void ConvertInterlaced(const PngDecodeState& s, TPGPicture& picture, const PngLayout& layout,
+                       PngPalette& palette)
 {
-    if (!layout.alpha || !layout.interlaced)
+    if (layout.sampleBytes == 0 || !layout.interlaced)
         return;
-    const std::size_t bgraRow = std::size_t{4} * static_cast<std::size_t>(layout.width);
+    const std::size_t sampleRow = layout.sampleBytes * static_cast<std::size_t>(layout.width);
     for (std::int32_t y = 0; y < layout.height; ++y)
-        CompositeRow(s.bgra.data() + bgraRow * static_cast<std::size_t>(y), picture.Row(y),
-                     layout.width, picture.BackgroundColor);
+        ConvertRow(s.samples.data() + sampleRow * static_cast<std::size_t>(y), picture.Row(y),
+                   layout, palette, picture.BackgroundColor);
 }
 
 } // namespace
@@ -262,6 +343,7 @@ void LoadPng(TPGBytes data, TPGPicture& picture, const TPGLoadOptions& options)
         TPGCursor in(data); // a clean header failure before libpng is involved
         const PngIhdr h = ReadIhdr(in);
         CheckImageSize(h.width, h.height);
+        CheckDataCanFill(data.size() * DeflateBestRatio, FilteredBytes(h), options);
     }
     PngDecodeState s;
     s.data = data;
@@ -283,23 +365,33 @@ void LoadPng(TPGBytes data, TPGPicture& picture, const TPGLoadOptions& options)
     int passes = 1;
     if (!SetPngTransforms(s, options, layout, passes))
         throw EReadError(ErrBadData);
+    PngPalette palette;
+    if (layout.palette)
+        palette = MakePalette(s, options.DropAlpha, picture.BackgroundColor);
 
     picture.SetSize(layout.width, layout.height);
     if (layout.interlaced)
         picture.Clear(); // pixels of passes never reached show the background
-    if (layout.alpha) {
-        const auto bytes = layout.interlaced ? checked_mul(layout.width, layout.height, 4)
-                                             : checked_mul(layout.width, 4);
+    if (layout.sampleBytes > 0) {
+        const auto bytes = layout.interlaced
+                               ? checked_mul(layout.width, layout.height, layout.sampleBytes)
+                               : checked_mul(layout.width, layout.sampleBytes);
         if (!bytes)
             throw EReadError(ErrTooLarge);
-        s.bgra.assign(*bytes, 0); // unread pixels stay transparent
+        // Unread pixels stay transparent, or index past any palette of fewer than 256 colours:
+        // both show the background.
+        s.samples.assign(*bytes, layout.palette ? 255 : 0);
     }
 
     std::int32_t rowsDone = 0;
-    const bool complete = ReadPngRows(s, picture, layout, passes, rowsDone);
-    CompositeInterlaced(s, picture, layout);
-    if (complete)
+    const bool complete = ReadPngRows(s, picture, layout, palette, passes, rowsDone);
+    ConvertInterlaced(s, picture, layout, palette);
+    if (complete) {
+        if (layout.palette && palette.highest >= palette.count &&
+            options.ReadWarnings != pgwaIgnore)
+            throw EReadError(ErrBadIndex);
         return;
+    }
     if (!s.hitEnd)
         throw EReadError(ErrBadData);
     if (options.ReadWarnings != pgwaIgnore)

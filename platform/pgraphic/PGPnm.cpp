@@ -2,8 +2,9 @@
 // bytes a sample, most significant first, from 256 on). Samples above maxval count as maxval.
 //
 // Checks: sizes against the picture limits; before allocating, the file must be long enough for
-// every sample (binary: its bytes; text: one character per bit, two per number) unless
-// pgwaIgnore lets a short file keep its rows; a binary file must hold at least one whole row.
+// every sample (binary: its bytes; text: one character per bit, two per number), or with
+// pgwaIgnore half of them, so that a short file keeps its rows (CheckDataCanFill); a binary file
+// must hold at least one whole row.
 #include "PGPixels.h"
 
 #include <cctype>
@@ -136,20 +137,16 @@ std::size_t BinaryRowBytes(const TPnmHeader& h)
 
 void CheckLength(const TPnmHeader& h, TPGBytes data, const TPGLoadOptions& options)
 {
-    const std::size_t remaining = data.size() - h.DataOffset;
-    const auto samples = checked_mul(h.Width, h.Height, h.Channels());
-    bool enough = false;
+    const std::uint64_t remaining = data.size() - h.DataOffset;
     if (h.Binary()) {
-        const auto bytes = checked_mul(BinaryRowBytes(h), h.Height);
-        enough = bytes && *bytes <= remaining;
         if (BinaryRowBytes(h) > remaining)
             throw EPGTruncated(); // not one whole row
+        CheckDataCanFill(remaining, *checked_mul(BinaryRowBytes(h), h.Height), options);
     } else {
-        const std::size_t perSample = h.Kind == '1' ? 1 : 2;
-        enough = samples && *samples <= (remaining + 1) / perSample;
+        const std::uint64_t perSample = h.Kind == '1' ? 1 : 2;
+        CheckDataCanFill((remaining + 1) / perSample, *checked_mul(h.Width, h.Height, h.Channels()),
+                         options);
     }
-    if (!enough && options.ReadWarnings != pgwaIgnore)
-        throw EPGTruncated();
 }
 
 // Stores one pixel from its samples, each taken by sample().

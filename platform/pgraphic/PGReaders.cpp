@@ -22,7 +22,6 @@ constexpr std::array ReaderTable{
     TPGReader{".TIFF", LoadTiff, TiffInfo},
 };
 
-
 } // namespace
 
 std::span<const TPGReader> Readers()
@@ -56,6 +55,14 @@ void CheckImageSize(std::int64_t width, std::int64_t height)
         throw EReadError(ErrBadHeader);
     if (!PictureSizeAllowed(width, height))
         throw EReadError(ErrTooLarge);
+}
+
+void CheckDataCanFill(std::uint64_t canFill, std::uint64_t needed, const TPGLoadOptions& options)
+{
+    const std::uint64_t required =
+        options.ReadWarnings == pgwaIgnore ? needed - needed / 2 : needed;
+    if (canFill < required)
+        throw EPGTruncated();
 }
 
 void TPGCursor::ThrowTruncated()

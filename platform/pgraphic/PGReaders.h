@@ -54,6 +54,13 @@ inline constexpr const char* ErrNoReader = "Unknown image file extension";
 // sides are above zero (ErrBadHeader for a zero or negative side).
 void CheckImageSize(std::int64_t width, std::int64_t height);
 
+// Before a picture is allocated: canFill is how much of the image the file's data could give at
+// its coding's best ratio, needed the whole image, in a unit the reader chooses (bytes, rows,
+// pixels, blocks). With pgwaFail the data must be able to give all of it; with pgwaIgnore at
+// least half, so that a file cut off late keeps its rows while one that holds little or no pixel
+// data gets no picture of its declared size. Throws EPGTruncated otherwise.
+void CheckDataCanFill(std::uint64_t canFill, std::uint64_t needed, const TPGLoadOptions& options);
+
 // A cursor over a file's bytes. Every read is checked: reading past the end throws
 // EPGTruncated. Numbers are assembled byte by byte.
 class TPGCursor {

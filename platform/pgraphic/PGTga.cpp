@@ -5,8 +5,9 @@
 // background colour (unless DropAlpha); the attribute bit of 16-bit pixels is not used as alpha.
 //
 // Checks: sizes against the picture limits; colour indexes against the map (ErrBadIndex); before
-// allocating, the file must be long enough to hold the image (RLE: at its best ratio, 128
-// pixels from one packet), unless pgwaIgnore lets a short file keep its rows.
+// allocating, the file must be long enough to hold the image at its coding's best ratio (stored:
+// 1; RLE: 128 pixels from one packet of a count byte and one pixel), or with pgwaIgnore half of
+// it, so that a short file keeps its rows (CheckDataCanFill).
 // Runs: the RLE data is one stream of pixels, and a packet may carry on from the end of one row
 // into the next (as older writers do); a packet that reaches past the last pixel ends the image
 // there and its excess is dropped.
@@ -201,14 +202,12 @@ private:
 
 void CheckLength(const TTgaHeader& h, TPGBytes data, const TPGLoadOptions& options)
 {
-    const auto pixels = checked_mul(h.Width, h.Height);
-    const auto bytes = checked_mul(*pixels, h.PixelBytes());
-    const std::size_t remaining = data.size() - h.DataOffset;
+    const std::uint64_t pixels = *checked_mul(h.Width, h.Height);
+    const std::uint64_t remaining = data.size() - h.DataOffset;
     // One RLE packet: a count byte and one pixel value for up to 128 pixels.
-    const bool enough =
-        h.Rle ? *pixels / 128 * (1 + h.PixelBytes()) <= remaining : *bytes <= remaining;
-    if (!enough && options.ReadWarnings != pgwaIgnore)
-        throw EPGTruncated();
+    const std::uint64_t canFill = h.Rle ? (remaining + h.PixelBytes()) / (1 + h.PixelBytes()) * 128
+                                        : remaining / h.PixelBytes();
+    CheckDataCanFill(canFill, pixels, options);
 }
 
 } // namespace

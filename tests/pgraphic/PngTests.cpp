@@ -68,8 +68,8 @@ PngFixture MakeFixture(const PngCase& c, int width = 13, int height = 9)
     const int paletteSize = c.colorType == 3 ? std::min(256, 1 << c.depth) : 0;
     for (int i = 0; i < paletteSize; ++i)
         f.layout.Palette.push_back({static_cast<std::uint8_t>(random()),
-                                  static_cast<std::uint8_t>(random()),
-                                  static_cast<std::uint8_t>(random())});
+                                    static_cast<std::uint8_t>(random()),
+                                    static_cast<std::uint8_t>(random())});
     if (c.trns && c.colorType == 3) {
         for (int i = 0; i < paletteSize / 2 + 1; ++i) // entries beyond tRNS are opaque
             f.layout.Transparency.push_back(static_cast<std::uint8_t>(random()));
@@ -249,6 +249,43 @@ TEST(Png, DamagedFiles)
         EXPECT_EQ(DecodeError(LoadPng, c.bytes), c.error) << c.name;
     // Tolerant decoding of damaged compressed data still fails cleanly.
     EXPECT_EQ(DecodeError(LoadPng, cases[6].bytes, Tolerant()), ErrBadData);
+}
+
+TEST(Png, IndexesPastThePaletteAreRefusedOrTakeTheBackground)
+{
+    // Two palette entries, indexes 0 to 255 (libpng only warns).
+    TPngWriteSpec layout;
+    layout.Width = 16;
+    layout.Height = 16;
+    layout.ColorType = 3;
+    layout.Palette = {{255, 0, 0}, {0, 0, 255}};
+    for (int i = 0; i < 256; ++i)
+        layout.Rows.push_back(static_cast<std::uint8_t>(i));
+    for (const bool interlaced : {false, true}) {
+        layout.Interlaced = interlaced;
+        const TBytes bytes = EncodePng(layout);
+        EXPECT_EQ(DecodeError(LoadPng, bytes, Strict()), ErrBadIndex) << interlaced;
+        const TPGPicture picture = Decode(LoadPng, bytes, Tolerant(), Background);
+        EXPECT_EQ(PixelAt(picture, 0, 0), (TPGColor{255, 0, 0})) << interlaced;
+        EXPECT_EQ(PixelAt(picture, 1, 0), (TPGColor{0, 0, 255})) << interlaced;
+        EXPECT_TRUE(RowsAre(picture, 1, 16, Background)) << interlaced;
+    }
+}
+
+TEST(Png, NoPictureForAFileTooShortForItsRows)
+{
+    // 16384 x 16384 in 80 bytes: deflate cannot give 768 MB of rows from them (before, a
+    // tolerant load took the whole picture and left it background).
+    for (const bool interlaced : {false, true}) {
+        TPngWriteSpec layout = NoiseRgb(1, 1, interlaced);
+        layout.ColorType = interlaced ? 6 : 2;
+        layout.Rows.assign(interlaced ? 4 : 3, 0);
+        TBytes bytes = EncodePng(layout);
+        Put32(bytes, 16, 16384);
+        Put32(bytes, 20, 16384);
+        EXPECT_EQ(DecodeError(LoadPng, bytes, Tolerant()), ErrTruncated) << interlaced;
+        EXPECT_EQ(DecodeError(LoadPng, bytes, Strict()), ErrTruncated) << interlaced;
+    }
 }
 
 TEST(Png, HeaderInfo)

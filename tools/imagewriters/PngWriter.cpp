@@ -113,6 +113,7 @@ std::vector<uint8_t> EncodePng(const TPngWriteSpec& layout)
     guard.info = png_create_info_struct(guard.png);
     if (!guard.info)
         throw EFileError("PNG writer: out of memory");
+    png_set_check_for_invalid_index(guard.png, 0); // indexes past the palette as given, for tests
     std::vector<uint8_t> out;
     if (!WriteWithLibpng(guard.png, guard.info, layout, out, rowPointers, palette, texts))
         throw EFileError("PNG writer: libpng refused the image");

@@ -136,9 +136,9 @@ TEST_P(TiffLayoutTest, DecodesAsStored)
     if (c.alpha) {
         TPGLoadOptions dropAlpha = Strict();
         dropAlpha.DropAlpha = true;
-        EXPECT_EQ(
-            WorstDifference(Decode(LoadTiff, EncodeTiff(f.layout), dropAlpha, Background), f.stored),
-            0);
+        EXPECT_EQ(WorstDifference(Decode(LoadTiff, EncodeTiff(f.layout), dropAlpha, Background),
+                                  f.stored),
+                  0);
     }
 }
 
@@ -189,6 +189,69 @@ TEST(Tiff, CutOffFileKeepsItsRowsWhenWarningsAreIgnored)
     EXPECT_TRUE(RowsAre(part, 32, 64, Background));
 }
 
+TEST(Tiff, RowsStoredBottomUpLandUpsideDown)
+{
+    // Decoded a strip at a time (16-row strips) and as one strip.
+    for (const int rowsPerStrip : {16, 64}) {
+        TiffFixture f = MakeFixture({"", 1, 1, 8, 5, 0, false}, 8, 40);
+        f.layout.RowsPerStrip = rowsPerStrip;
+        const TPGPicture topDown = Decode(LoadTiff, EncodeTiff(f.layout));
+        f.layout.Orientation = 4;
+        const TPGPicture bottomUp = Decode(LoadTiff, EncodeTiff(f.layout));
+        ASSERT_EQ(bottomUp.Height(), 40);
+        for (int y = 0; y < 40; ++y)
+            EXPECT_TRUE(std::equal(topDown.Row(y), topDown.Row(y) + 24, bottomUp.Row(39 - y)))
+                << rowsPerStrip << " " << y;
+    }
+}
+
+// The file with the offsets of its strips from `first` on set beyond the end of the data.
+TBytes WithStripsBeyondTheEnd(const TBytes& whole, int first, int count)
+{
+    TBytes cut = whole;
+    const std::uint32_t ifd = whole[4] | whole[5] << 8 | whole[6] << 16 | whole[7] << 24;
+    const int entries = whole[ifd] | whole[ifd + 1] << 8;
+    for (int i = 0; i < entries; ++i) {
+        const std::size_t e = ifd + 2 + 12 * i;
+        if ((whole[e] | whole[e + 1] << 8) != 273)
+            continue;
+        const std::uint32_t table =
+            whole[e + 8] | whole[e + 9] << 8 | whole[e + 10] << 16 | whole[e + 11] << 24;
+        for (int strip = first; strip < count; ++strip)
+            for (int b = 0; b < 4; ++b)
+                cut[table + 4 * strip + b] = b == 3 ? 0x7F : 0;
+    }
+    return cut;
+}
+
+TEST(Tiff, NoPictureWhenItsStripsHoldTooLittle)
+{
+    // Three of four strips beyond the end: before, a tolerant load still took the picture (and a
+    // whole-image raster) for the one strip there.
+    const TBytes whole = EncodeTiff(MakeFixture({"", 2, 3, 8, 1, 0, false}, 40, 64).layout);
+    const TBytes cut = WithStripsBeyondTheEnd(whole, 1, 4);
+    EXPECT_EQ(DecodeError(LoadTiff, cut, Tolerant()), ErrTruncated);
+    // LZW strips too short for their rows at LZW's best ratio.
+    TiffFixture lzw = MakeFixture({"", 1, 1, 8, 5, 0, false}, 4000, 64);
+    lzw.layout.RowsPerStrip = 1;
+    TBytes shortStrips = EncodeTiff(lzw.layout);
+    EXPECT_NE(DecodeError(LoadTiff, shortStrips, Tolerant()), ErrTruncated);
+    const std::uint32_t ifd =
+        shortStrips[4] | shortStrips[5] << 8 | shortStrips[6] << 16 | shortStrips[7] << 24;
+    const int entries = shortStrips[ifd] | shortStrips[ifd + 1] << 8;
+    for (int i = 0; i < entries; ++i) {
+        const std::size_t e = ifd + 2 + 12 * i;
+        if ((shortStrips[e] | shortStrips[e + 1] << 8) != 279) // StripByteCounts
+            continue;
+        const std::uint32_t table = shortStrips[e + 8] | shortStrips[e + 9] << 8 |
+                                    shortStrips[e + 10] << 16 | shortStrips[e + 11] << 24;
+        for (int strip = 0; strip < 64; ++strip)
+            for (int b = 0; b < 4; ++b)
+                shortStrips[table + 4 * strip + b] = b == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(DecodeError(LoadTiff, shortStrips, Tolerant()), ErrTruncated);
+}
+
 TEST(Tiff, DamagedFiles)
 {
     const TBytes good = EncodeTiff(MakeFixture({"", 2, 3, 8, 1, 0, false}, 8, 8).layout);
@@ -224,7 +287,8 @@ TEST(Tiff, HeaderInfo)
     EXPECT_EQ(info.ColorsText, "256");
     EXPECT_EQ(info.ImageCount, 3);
 
-    const TPGHeaderInfo tiled = TiffInfo(EncodeTiff(MakeFixture({"", 2, 4, 8, 1, 16, true}).layout));
+    const TPGHeaderInfo tiled =
+        TiffInfo(EncodeTiff(MakeFixture({"", 2, 4, 8, 1, 16, true}).layout));
     EXPECT_EQ(tiled.Description, "RGB");
     EXPECT_EQ(tiled.Details, "Uncompressed, tiles");
     EXPECT_EQ(tiled.BitsPerPixel, 32);

@@ -29,8 +29,8 @@ void WriteDirectory(TIFF* tif, const TTiffWriteSpec& layout)
     TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, static_cast<uint16_t>(layout.SamplesPerPixel));
     TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, static_cast<uint16_t>(layout.BitsPerSample));
     TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, static_cast<uint16_t>(layout.Photometric));
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, static_cast<uint16_t>(layout.Orientation));
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
     if (TIFFSetField(tif, TIFFTAG_COMPRESSION, static_cast<uint16_t>(layout.Compression)) != 1)
         fail();
     if (layout.Compression == COMPRESSION_JPEG)
@@ -43,15 +43,16 @@ void WriteDirectory(TIFF* tif, const TTiffWriteSpec& layout)
         const size_t entries = size_t{1} << layout.BitsPerSample;
         if (layout.ColorMap.size() < 3 * entries)
             fail();
-        TIFFSetField(tif, TIFFTAG_COLORMAP, layout.ColorMap.data(), layout.ColorMap.data() + entries,
-                     layout.ColorMap.data() + 2 * entries);
+        TIFFSetField(tif, TIFFTAG_COLORMAP, layout.ColorMap.data(),
+                     layout.ColorMap.data() + entries, layout.ColorMap.data() + 2 * entries);
     }
     const size_t rowBytes = TiffRowBytes(layout);
     if (layout.TileSize > 0) {
         TIFFSetField(tif, TIFFTAG_TILEWIDTH, static_cast<uint32_t>(layout.TileSize));
         TIFFSetField(tif, TIFFTAG_TILELENGTH, static_cast<uint32_t>(layout.TileSize));
         const size_t tileRow =
-            (static_cast<size_t>(layout.TileSize) * layout.SamplesPerPixel * layout.BitsPerSample + 7) /
+            (static_cast<size_t>(layout.TileSize) * layout.SamplesPerPixel * layout.BitsPerSample +
+             7) /
             8;
         std::vector<uint8_t> tile(tileRow * layout.TileSize);
         const size_t bytesPerPixel =
@@ -87,7 +88,8 @@ void WriteDirectory(TIFF* tif, const TTiffWriteSpec& layout)
 
 size_t TiffRowBytes(const TTiffWriteSpec& layout)
 {
-    return (static_cast<size_t>(layout.Width) * layout.SamplesPerPixel * layout.BitsPerSample + 7) / 8;
+    return (static_cast<size_t>(layout.Width) * layout.SamplesPerPixel * layout.BitsPerSample + 7) /
+           8;
 }
 
 void WriteTiff(const std::string& path, const TTiffWriteSpec& layout)

@@ -16,7 +16,8 @@ struct TTiffWriteSpec {
     bool UnassociatedAlpha = false; // the last sample is alpha (extra sample, unassociated)
     int TileSize = 0;               // > 0: square tiles of this size (a multiple of 16); 0: strips
     int RowsPerStrip = 16;
-    int Pages = 1; // the image is written this many times, as that many directories
+    int Pages = 1;       // the image is written this many times, as that many directories
+    int Orientation = 1; // TIFF codes: 1 top-left, 4 bottom-left (rows stored bottom up), ...
     // Height rows packed as TIFF stores them: ceil(Width * SamplesPerPixel * BitsPerSample / 8)
     // bytes each; 16-bit samples in the machine's byte order (libtiff records it).
     std::vector<uint8_t> Rows;

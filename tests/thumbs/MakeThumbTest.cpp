@@ -100,8 +100,8 @@ TEST_P(ThumbRouteTest, ChosenByExtension)
     std::vector<std::uint8_t> bytes = SolidBmp(40, 30, Red);
     if (c.content == RouteCase::Garbage)
         bytes.assign(200, 0x5A);
-    if (c.content == RouteCase::CutOff)
-        bytes.resize(bytes.size() / 2);
+    if (c.content == RouteCase::CutOff) // 20 of 30 rows left: the pack keeps them
+        bytes.resize(bytes.size() * 2 / 3);
     const std::string path = folder.Write(c.fileName, bytes);
     TPGThumbs thumbs;
     thumbs.SetThumbSize(56, 56);

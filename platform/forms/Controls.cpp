@@ -234,6 +234,12 @@ void TPanel::SetCaption(const QString& caption)
     update();
 }
 
+void TPanel::SetAlignment(TAlignment alignment)
+{
+    Alignment_ = alignment;
+    update();
+}
+
 void TPanel::SetColor(const QColor& color)
 {
     QPalette pal = palette();
@@ -326,7 +332,10 @@ void TPanel::paintEvent(QPaintEvent*)
             p, inside, BevelOuter_ == TBevelCut::Raised ? TEdge::RaisedInner : TEdge::SunkenOuter);
     if (!Caption_.isEmpty()) {
         p.setPen(palette().color(QPalette::WindowText));
-        p.drawText(inside, Qt::AlignCenter | Qt::TextSingleLine, Caption_);
+        static constexpr Qt::Alignment across[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter};
+        p.drawText(inside,
+                   across[static_cast<int>(Alignment_)] | Qt::AlignVCenter | Qt::TextSingleLine,
+                   Caption_);
     }
 }
 

@@ -63,11 +63,14 @@ private:
 };
 
 enum class TBevelCut { None, Lowered, Raised };
+// Where a panel's caption sits across it; it is always centred from top to bottom.
+enum class TAlignment { LeftJustify, RightJustify, Center };
 
 // A panel: a surface in its colour (the button face unless set), with an optional bevel and a
-// caption drawn in its middle. With AutoSize it takes the size its visible children need: top
-// and bottom aligned children decide its height (their heights added), left and right aligned
-// ones its width, unaligned ones both (their far edges); client aligned children decide nothing.
+// caption inside it (in its middle unless aligned otherwise). With AutoSize it takes the size its
+// visible children need: top and bottom aligned children decide its height (their heights added),
+// left and right aligned ones its width, unaligned ones both (their far edges); client aligned
+// children decide nothing.
 class TPanel : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
@@ -81,6 +84,8 @@ public:
     void SetBevelOuter(TBevelCut bevel);
     QString Caption() const { return Caption_; }
     void SetCaption(const QString& caption);
+    TAlignment Alignment() const { return Alignment_; }
+    void SetAlignment(TAlignment alignment);
     QColor Color() const { return palette().color(QPalette::Window); }
     void SetColor(const QColor& color);
     bool AutoSize() const { return AutoSize_; }
@@ -96,6 +101,7 @@ private:
 
     TBevelCut BevelOuter_ = TBevelCut::Raised;
     QString Caption_;
+    TAlignment Alignment_ = TAlignment::Center;
     bool AutoSize_ = false;
     bool Adjusting_ = false;
 };

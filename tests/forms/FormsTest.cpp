@@ -573,6 +573,38 @@ TEST(Forms, TheUpdateLockLaysOutAndPaintsOnce)
     EXPECT_FALSE(form.Updating());
 }
 
+// The caption's ink sits at the side its alignment names, centred from top to bottom.
+TEST(Panel, CaptionAlignment)
+{
+    struct TCase {
+        TAlignment Alignment;
+        int InkFrom, InkTo; // columns the ink must lie within
+    };
+    for (const TCase c : {TCase{TAlignment::LeftJustify, 0, 50}, TCase{TAlignment::Center, 35, 85},
+                          TCase{TAlignment::RightJustify, 70, 120}}) {
+        TPanel panel(nullptr);
+        panel.resize(120, 16);
+        panel.SetBevelOuter(TBevelCut::None);
+        panel.SetColor(Qt::white);
+        panel.SetCaption("Wood");
+        panel.SetAlignment(c.Alignment);
+        const QImage shot = panel.grab().toImage();
+        int left = shot.width(), right = -1, top = shot.height(), bottom = -1;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (shot.pixelColor(x, y) != QColor(Qt::white)) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        ASSERT_GE(right, 0) << int(c.Alignment);
+        EXPECT_GE(left, c.InkFrom) << int(c.Alignment);
+        EXPECT_LT(right, c.InkTo) << int(c.Alignment);
+        EXPECT_LE(std::abs((top + bottom) - 15), 4) << int(c.Alignment); // about the middle row
+    }
+}
+
 TEST(Panel, CaptionColourAndAutoSize)
 {
     TPanel panel(nullptr);

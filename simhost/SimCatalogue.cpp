@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -142,8 +143,9 @@ Shader ReadShader(const json& item, size_t index)
     if (!item.contains("class") || !item["class"].is_number_integer())
         Fail(where, "an integer class is expected");
     const int64_t shaderClass = item["class"].get<int64_t>();
-    if (shaderClass < tsxSHADERCLASS_COLOR || shaderClass > tsxSHADERCLASS_DISPLACEMENT)
-        Fail(where, "the class must be 1 to 4");
+    // A real host may hold shaders of classes other than the four; they fill no slot.
+    if (shaderClass < INT32_MIN || shaderClass > INT32_MAX)
+        Fail(where, "the class must be a 32-bit integer");
     shader.Class = static_cast<int32_t>(shaderClass);
     if (item.contains("layers")) {
         const json& layers = item["layers"];

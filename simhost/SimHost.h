@@ -7,17 +7,22 @@
 // a call with a destroyed handle is told apart from one with a handle that never existed. Such
 // calls do nothing, return the operation's failure value and are counted.
 //
+// Strings the host lends (tsxShaderGetName, tsxShaderGetInternalName, a text value from
+// tsxParameterValueGetData) stay valid only until the next call that lends one: they come from
+// one buffer that the host overwrites, so a module that keeps such a pointer reads a wrong text.
+//
 // Material rules of this host: tsxMaterialCreate gives the Material defaults below without a
-// shader box. Shaders from properties fill slot 1 with "texture map" (image texture type with a
-// file name), "wood", "marble" or "granite" (procedural kinds 1 to 3) or else "plain color";
-// slot 2 with "plain transp" (Transparency = colour byte 3 / 255) when byte 3 is below 255, else
-// "none"; slot 3 with "matte", "plastic" or "metal" by shading type 1, 2, 4, its Ambient,
-// Diffuse and Specular from the surface properties; slot 4 with "bump map" when there is a bump
-// file, else "none". tsxMaterialCreateShaderBox fills only the empty slots.
-// tsxMaterialFixColor takes colour bytes 0 to 2 from a "plain color" in slot 1 and byte 3 from a
-// "plain transp" in slot 2. tsxMaterialSetActive and tsxPolyhPaint copy the material, so the
-// module may destroy its own afterwards. The initial active material has the defaults and a
-// shader box made from them.
+// shader box. A material without a box refuses shader infos (tsxMaterialSetShaderInfo fails and
+// no box appears); tsxMaterialCreateShaderBox and tsxMaterialCreateShadersFromProps make one.
+// Shaders from properties fill slot 1 with "texture map" (image texture type with a file name),
+// "wood", "marble" or "granite" (procedural kinds 1 to 3) or else "plain color"; slot 2 with "plain
+// transp" (Transparency = colour byte 3 / 255) when byte 3 is below 255, else "none"; slot 3 with
+// "matte", "plastic" or "metal" by shading type 1, 2, 4, its Ambient, Diffuse and Specular from the
+// surface properties; slot 4 with "bump map" when there is a bump file, else "none".
+// tsxMaterialCreateShaderBox fills only the empty slots. tsxMaterialFixColor takes colour bytes 0
+// to 2 from a "plain color" in slot 1 and byte 3 from a "plain transp" in slot 2.
+// tsxMaterialSetActive and tsxPolyhPaint copy the material, so the module may destroy its own
+// afterwards. The initial active material has the defaults and a shader box made from them.
 //
 // The model is single-threaded, like the host's user-interface thread.
 //
@@ -207,7 +212,8 @@ bool SetActiveMaterial(tsxMATERIAL material);
 // The handle last given to tsxMaterialSetActive or SetActiveMaterial; 0 before any.
 tsxMATERIAL ActiveMaterialSource();
 // Puts a host-owned info of the shader, with its defaults, into the material's slot of the
-// shader's class; returns the info, nullptr when the material or shader is unknown.
+// shader's class (making a box if there is none); returns the info, nullptr when the material
+// or shader is unknown or the shader's class has no slot.
 ShaderInfo* SetMaterialShader(tsxMATERIAL material, tsxSHADER shader);
 // Empties slot 1 to 4 (the box stays, now invalid); false for an unknown material or slot.
 bool ClearMaterialSlot(tsxMATERIAL material, int32_t slot);

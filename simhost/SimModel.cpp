@@ -86,6 +86,15 @@ tsxSHADER Model::NoneShader(int32_t shaderClass) const
     return FindByInternalName("none", shaderClass);
 }
 
+const char* Model::Lend(const std::string& text)
+{
+    if (Lent.size() <= text.size())
+        Lent = std::vector<char>(std::max<size_t>(text.size() + 1, tsxNAME_BUFFER_SIZE));
+    std::copy(text.begin(), text.end(), Lent.begin());
+    Lent[text.size()] = '\0';
+    return Lent.data();
+}
+
 void Model::CountBadHandle(tsxHANDLE handle)
 {
     // Handles are issued in ascending order and never reused: one below the next that is not
@@ -272,7 +281,6 @@ void Model::SetSlot(Material& material, std::unique_ptr<ShaderInfo> info)
         Unregister(*material.Slots[k]);
     info->ModuleMade = false;
     material.Slots[k] = std::move(info);
-    material.HasShaderBox = true;
 }
 
 namespace {
@@ -563,10 +571,12 @@ ShaderInfo* SetMaterialShader(tsxMATERIAL material, tsxSHADER shader)
 {
     Model& model = State();
     Material* target = FindMaterial(material);
-    if (!target || !model.FindShader(shader))
+    const Shader* found = model.FindShader(shader);
+    if (!target || !found || !IsSlotClass(found->Class))
         return nullptr;
     auto info = model.MakeInfo(shader, false);
     ShaderInfo* ref = info.get();
+    target->HasShaderBox = true;
     model.SetSlot(*target, std::move(info));
     return ref;
 }

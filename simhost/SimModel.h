@@ -54,6 +54,11 @@ public:
 
     tsxHANDLE NewHandle() { return NextHandle++; }
 
+    // Lends the text as the host lends its strings: from one buffer that the next call that
+    // lends a string overwrites, so a kept pointer reads the wrong text (or, when a longer text
+    // needs a bigger buffer, freed memory, which AddressSanitizer reports).
+    const char* Lend(const std::string& text);
+
     // Handle lookups; a failed one is counted as an unknown or destroyed handle call.
     Material* MaterialArg(tsxMATERIAL handle);
     ShaderInfo* InfoArg(tsxSHADERINFO handle);
@@ -69,6 +74,7 @@ public:
     Material& AddMaterial(bool moduleMade);
     Material& CopyMaterial(const Material& source, bool moduleMade);
     void AssignMaterial(Material& target, const Material& source); // keeps target's handle
+    // Puts the info into the slot of its class (1 to 4), in a box that exists.
     void SetSlot(Material& material, std::unique_ptr<ShaderInfo> info);
     void ShadersFromProps(Material& material, bool onlyEmptySlots);
     void DestroyMaterial(tsxMATERIAL handle);
@@ -85,7 +91,14 @@ public:
 private:
     static constexpr tsxHANDLE FirstHandle = 0x100;
     tsxHANDLE NextHandle = FirstHandle;
+    std::vector<char> Lent;
 };
+
+// Classes 1 to 4 have a slot in a material; a catalogue may hold shaders of other classes.
+inline bool IsSlotClass(int32_t shaderClass)
+{
+    return shaderClass >= tsxSHADERCLASS_COLOR && shaderClass <= tsxSHADERCLASS_DISPLACEMENT;
+}
 
 // The one host model of the process, created with the default catalogue on first use.
 Model& State();

@@ -287,6 +287,12 @@ R OnPolyhedron(const char* name, tsxSOBJ obj, std::vector<std::string> args, R f
     });
 }
 
+// A nested shader info comes as the handle itself in the source argument.
+tsxSHADERINFO InfoOfSource(const void* src)
+{
+    return static_cast<tsxSHADERINFO>(reinterpret_cast<uintptr_t>(src));
+}
+
 // Text of a value being set, for the log.
 std::string ValueText(int32_t type, const void* src)
 {
@@ -297,11 +303,8 @@ std::string ValueText(int32_t type, const void* src)
         return "NULL";
     if (type == tsxPARAM_TEXT)
         return S(static_cast<const char*>(src));
-    if (type == tsxPARAM_SHADERINFO) {
-        tsxSHADERINFO handle;
-        std::memcpy(&handle, src, sizeof handle);
-        return "info " + H(handle);
-    }
+    if (type == tsxPARAM_SHADERINFO)
+        return "info " + H(InfoOfSource(src));
     const auto* p = static_cast<const uint8_t*>(src);
     if (std::find(std::begin(FloatTypes), std::end(FloatTypes), type) != std::end(FloatTypes))
         return Floats(p, ValueWidth(type) / 4, false);
@@ -809,13 +812,13 @@ tsxSHADER tsxShaderGetNext(tsxSHADER shader)
 const char* tsxShaderGetName(tsxSHADER shader)
 {
     return FromShader<const char*>("tsxShaderGetName", shader, nullptr,
-                                   [](const Shader& s) { return s.Name.c_str(); });
+                                   [](const Shader& s) { return State().Lend(s.Name); });
 }
 
 const char* tsxShaderGetInternalName(tsxSHADER shader)
 {
     return FromShader<const char*>("tsxShaderGetInternalName", shader, nullptr,
-                                   [](const Shader& s) { return s.InternalName.c_str(); });
+                                   [](const Shader& s) { return State().Lend(s.InternalName); });
 }
 
 int32_t tsxShaderGetClass(tsxSHADER shader)
@@ -935,12 +938,12 @@ tsxSHADERINFO tsxParameterValueGetShaderInfo(tsxPARAMVALUE value)
 int32_t tsxParameterValueGetData(tsxPARAMVALUE value, void* dest)
 {
     return OnValue<int32_t>("tsxParameterValueGetData", value, {Out(dest)}, 0,
-                            [&](Model&, ParamValue& v, bool& ok) {
+                            [&](Model& m, ParamValue& v, bool& ok) {
                                 ok = dest != nullptr && (v.Type != tsxPARAM_SHADERINFO || v.Nested);
                                 if (!ok)
                                     return 0;
                                 if (v.Type == tsxPARAM_TEXT) {
-                                    const char* text = v.Text.c_str();
+                                    const char* text = m.Lend(v.Text);
                                     std::memcpy(dest, &text, sizeof text);
                                 } else if (v.Type == tsxPARAM_SHADERINFO) {
                                     std::memcpy(dest, &v.Nested->Handle, sizeof v.Nested->Handle);
@@ -966,9 +969,7 @@ int32_t tsxParameterValueSetData(tsxPARAMVALUE value, const void* src)
                 if (v.Type == tsxPARAM_TEXT) {
                     v.Text = static_cast<const char*>(src);
                 } else if (v.Type == tsxPARAM_SHADERINFO) {
-                    tsxSHADERINFO handle;
-                    std::memcpy(&handle, src, sizeof handle);
-                    const ShaderInfo* source = m.InfoArg(handle);
+                    const ShaderInfo* source = m.InfoArg(InfoOfSource(src));
                     ok = source && source->Shader != 0;
                     if (!ok)
                         return 0;
@@ -1006,7 +1007,8 @@ tsxERR tsxMaterialSetShaderInfo(tsxMATERIAL material, tsxSHADERINFO info)
     return OnMaterial("tsxMaterialSetShaderInfo", material, {H(info)},
                       [&](Model& m, Material& target) {
                           const ShaderInfo* source = m.InfoArg(info);
-                          if (!source || source->Shader == 0)
+                          if (!source || source->Shader == 0 || !target.HasShaderBox ||
+                              !IsSlotClass(source->Class))
                               return false;
                           m.SetSlot(target, m.CopyInfo(*source, false));
                           return true;

@@ -1,7 +1,7 @@
 #include "TsShaderParams.h"
 
-#include "SysUtils.h"
 #include "ByteOrder.h"
+#include "SysUtils.h"
 #include "TsTextureFolders.h"
 
 #include <algorithm>
@@ -141,8 +141,8 @@ std::int64_t SendLayerParam(tsxSHADERINFO info, std::int64_t i, TShaderData& rec
     // takes the class of its layered shader rather than the first "none" of any class.
     const std::int32_t layerClass = layer.Shader.Class != 0 ? layer.Shader.Class : record.Class;
     const TOwnedShaderInfo layerInfo = BuildShaderInfoOfClass(layer.Shader, layerClass);
-    const tsxSHADERINFO handle = layerInfo.Get();
-    tsxParameterValueSetData(value, &handle); // the host copies it; ours goes with layerInfo
+    // The nested info goes as the handle itself; the host copies it, ours goes with layerInfo.
+    tsxParameterValueSetData(value, TsxInfoAsData(layerInfo.Get()));
     return 1;
 }
 

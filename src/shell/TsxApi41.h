@@ -151,7 +151,8 @@ tsxERR tsxMaterialSetProcTexture(tsxMATERIAL material, const uint8_t* record); /
 // --- Installed shaders (host-owned, in the host's order) ---
 tsxSHADER tsxShaderGetFirst(void);            // 0 when none
 tsxSHADER tsxShaderGetNext(tsxSHADER shader); // 0 after the last
-// Names are owned by the host and stay valid while the catalogue is installed; NULL on failure.
+// Names are the host's, lent until its next call that lends a string (these two and a text from
+// tsxParameterValueGetData): copy them at once. NULL on failure.
 const char* tsxShaderGetName(tsxSHADER shader);         // display name
 const char* tsxShaderGetInternalName(tsxSHADER shader); // internal name
 int32_t tsxShaderGetClass(tsxSHADER shader);            // 1 to 4; 0 on failure
@@ -174,13 +175,19 @@ int32_t tsxParameterValueGetType(tsxPARAMVALUE value);             // tsxPARAM_.
 int32_t tsxParameterValueIsShaderInfo(tsxPARAMVALUE value);        // 1 = a layer (type 0)
 tsxSHADERINFO tsxParameterValueGetShaderInfo(tsxPARAMVALUE value); // host-owned; 0 = none in it
 // Copies the value into dest: the value's width in bytes; for text, dest receives a
-// const char* to the host's string (valid until the value changes or its info goes); for a
-// nested info, dest receives its tsxSHADERINFO handle. Nonzero = success.
+// const char* to a string the host lends until its next call that lends one; for a nested info,
+// dest receives its tsxSHADERINFO handle. Nonzero = success.
 int32_t tsxParameterValueGetData(tsxPARAMVALUE value, void* dest);
-// Sets the value from src: the value's width in bytes; for text, src is the C string itself
-// (copied by the host); for a nested info, src points to a tsxSHADERINFO handle whose info the
-// host copies (the caller still destroys its own). Nonzero = success.
+// Sets the value from src: for most types src points to the value's bytes (its width); for
+// text, src is the C string itself (copied by the host); for a nested info, src is the
+// tsxSHADERINFO handle itself, not a pointer to it (see TsxInfoAsData): the host copies that
+// info, and the caller still destroys its own. Nonzero = success.
 int32_t tsxParameterValueSetData(tsxPARAMVALUE value, const void* src);
+// A shader info handle as the source argument of tsxParameterValueSetData.
+static inline const void* TsxInfoAsData(tsxSHADERINFO info)
+{
+    return (const void*)(uintptr_t)info;
+}
 
 // Slots 1 to 4 (the shader classes). The info belongs to the material; 0 = empty.
 tsxSHADERINFO tsxMaterialGetShaderInfo(tsxMATERIAL material, int32_t slot);

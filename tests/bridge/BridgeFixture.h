@@ -2,6 +2,7 @@
 // "envirmnt" subfolders) for every test of the material bridge.
 #pragma once
 
+#include "HostChecks.h"
 #include "SimHost.h"
 #include "TsMaterialData.h"
 #include "TsTextureFolders.h"
@@ -16,11 +17,11 @@
 #include <string>
 #include <vector>
 
-class BridgeTest : public ::testing::Test {
+class BridgeTest : public THostTest {
 protected:
     void SetUp() override
     {
-        SimHost::Reset();
+        THostTest::SetUp();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         HostDir = std::filesystem::temp_directory_path() /
                   ("swatchery-bridge-" + std::to_string(getpid()) + "-" + info->test_suite_name() +
@@ -38,6 +39,7 @@ protected:
         SetTextureHostFolder("");
         SimHost::ClearFaults();
         std::filesystem::remove_all(HostDir);
+        THostTest::TearDown();
     }
 
     // Creates a small file under the host folder and gives its full path.

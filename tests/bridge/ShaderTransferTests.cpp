@@ -222,6 +222,7 @@ TEST_F(ShaderTransfer, ApplyShaderFillsTheSlotThenFixesTheColourAndDestroysItsIn
 {
     tsxMATERIAL material = 0;
     ASSERT_EQ(tsxMaterialCreate(&material), tsxERR_SUCCESS);
+    ASSERT_EQ(tsxMaterialCreateShaderBox(material), tsxERR_SUCCESS);
     TShaderData record =
         PlainRecord("plain color", 1, {FloatsParam("Color", ptColor, {1.0f, 0.5f, 0.0f})});
     SimHost::ClearCallLog();
@@ -237,6 +238,23 @@ TEST_F(ShaderTransfer, ApplyShaderFillsTheSlotThenFixesTheColourAndDestroysItsIn
                                               "tsxShaderInfoDestroy"}));
     EXPECT_EQ(SimHost::LiveModuleShaderInfos(), 0);
     EXPECT_EQ(SimHost::BadHandleCalls(), 0);
+    tsxMaterialDestroy(material);
+}
+
+TEST_F(ShaderTransfer, AMaterialWithoutAShaderBoxTakesNoShader)
+{
+    tsxMATERIAL material = 0;
+    ASSERT_EQ(tsxMaterialCreate(&material), tsxERR_SUCCESS);
+    TShaderData record = PlainRecord("checkers", 1, {});
+    EXPECT_FALSE(ApplyShader(record, material));
+    EXPECT_EQ(tsxMaterialIsShaderBoxNull(material), 1) << "no box appears by itself";
+    EXPECT_EQ(SimHost::FindMaterial(material)->Slots[0], nullptr);
+    // Once a box is made, the same record goes in.
+    ASSERT_EQ(tsxMaterialCreateShaderBox(material), tsxERR_SUCCESS);
+    EXPECT_TRUE(ApplyShader(record, material));
+    EXPECT_EQ(HostShaderInternalName(SimHost::FindMaterial(material)->Slots[0]->Shader),
+              "checkers");
+    EXPECT_EQ(SimHost::LiveModuleShaderInfos(), 0);
     tsxMaterialDestroy(material);
 }
 

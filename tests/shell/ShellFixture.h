@@ -2,6 +2,7 @@
 // simulated host reset, and no main window.
 #pragma once
 
+#include "HostChecks.h"
 #include "IniFiles.h"
 #include "SimHost.h"
 #include "TsxMain.h"
@@ -14,11 +15,11 @@
 #include <filesystem>
 #include <unistd.h>
 
-class ShellTest : public testing::Test {
+class ShellTest : public THostTest {
 protected:
     void SetUp() override
     {
-        SimHost::Reset();
+        THostTest::SetUp();
         ModuleLoad();
         Dir = std::filesystem::temp_directory_path() /
               ("shell-" + std::to_string(::getpid()) + "-" +
@@ -32,6 +33,7 @@ protected:
         delete TsxMainForm;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         std::filesystem::remove_all(Dir);
+        THostTest::TearDown();
     }
 
     TIniFile Ini() const { return TIniFile(PluginDir + "Quorrel.ini"); }

@@ -49,6 +49,7 @@ std::vector<BadCall> BadCalls()
 
 TEST_F(SimHostTest, UnknownHandlesFailAndAreCounted)
 {
+    Expected.BadHandleCalls = true; // unknown handles on purpose
     int expected = 0;
     for (const BadCall& call : BadCalls()) {
         for (const tsxHANDLE handle : {0u, 0xDEADBEEFu}) {
@@ -63,6 +64,7 @@ TEST_F(SimHostTest, UnknownHandlesFailAndAreCounted)
 
 TEST_F(SimHostTest, DestroyedHandlesFailAndAreCounted)
 {
+    Expected.BadHandleCalls = true; // destroyed handles on purpose
     tsxMATERIAL m = 0;
     tsxMaterialCreate(&m);
     const tsxSHADERINFO info = InfoOf("plastic");
@@ -83,6 +85,7 @@ TEST_F(SimHostTest, DestroyedHandlesFailAndAreCounted)
 
 TEST_F(SimHostTest, HostObjectsAreNotTheModulesToDestroy)
 {
+    Expected.BadHandleCalls = true; // destroys host objects on purpose
     const tsxMATERIAL host = SimHost::NewHostMaterial();
     EXPECT_EQ(tsxMaterialDestroy(host), tsxERR_FAILED);
     EXPECT_EQ(tsxShaderInfoDestroy(tsxMaterialGetShaderInfo(host, 1)), tsxERR_FAILED);
@@ -121,6 +124,7 @@ TEST_F(SimHostTest, FaultInjectionAlwaysOrOnTheNthCall)
 // Objects taken away through the control API leave their handles dead, not dangling.
 TEST_F(SimHostTest, ControlApiRemovalsKillTheirHandles)
 {
+    Expected.BadHandleCalls = true; // calls with removed objects on purpose
     const tsxMATERIAL host = SimHost::NewHostMaterial();
     const tsxSHADERINFO color = tsxMaterialGetShaderInfo(host, 1);
     ASSERT_TRUE(SimHost::ClearMaterialSlot(host, 1));
@@ -178,7 +182,7 @@ TEST_F(SimHostTest, CatalogueFromJson)
 
     const char* bad[] = {
         "not json",
-        R"({"shaders": [{"name": "x", "internal": "x", "class": 5}]})",
+        R"({"shaders": [{"name": "x", "internal": "x", "class": 4294967296}]})",
         R"({"shaders": [{"name": "x", "internal": "x", "class": 1, "params": [{"name": "p", "type": 14}]}]})",
         R"({"shaders": [{"name": "x", "internal": "x", "class": 1, "params": [{"name": "p", "type": 2, "default": 300}]}]})",
         R"({"shaders": [{"name": "x", "internal": "x", "class": 1, "params": [{"name": "p", "type": 12, "default": [1, 2]}]}]})",

@@ -88,22 +88,30 @@ TEST_F(SimHostTest, ShaderSlotsTakeCopiesByClass)
     const tsxSHADERINFO checker = InfoOf("checkers");
     float size = 0.5f;
     tsxParameterValueSetData(tsxShaderInfoGetParameterValue(checker, 2), &size);
+    // A material without a box refuses the info and stays without one.
+    EXPECT_EQ(tsxMaterialSetShaderInfo(m, checker), tsxERR_FAILED);
+    EXPECT_EQ(tsxMaterialIsShaderBoxNull(m), 1);
+    EXPECT_EQ(tsxMaterialGetShaderInfo(m, 1), 0u);
+    EXPECT_TRUE(LastCall("tsxMaterialSetShaderInfo").Failed);
+
+    ASSERT_EQ(tsxMaterialCreateShaderBox(m), tsxERR_SUCCESS);
     ASSERT_EQ(tsxMaterialSetShaderInfo(m, checker), tsxERR_SUCCESS);
     tsxShaderInfoDestroy(checker);
-
     const tsxSHADERINFO slot = tsxMaterialGetShaderInfo(m, tsxSHADERCLASS_COLOR);
     ASSERT_NE(slot, 0u);
     EXPECT_NE(slot, checker);
     EXPECT_EQ(tsxShaderInfoGetShader(slot), Shader("checkers"));
     EXPECT_EQ(FloatOf(tsxShaderInfoGetParameterValue(slot, 2)), 0.5f);
-    // A box with one slot set is there but not valid.
+
+    // A box with an empty slot is there but not valid; creating the box again fills the empty
+    // slot and keeps the one set.
+    ASSERT_TRUE(SimHost::ClearMaterialSlot(m, 2));
     EXPECT_EQ(tsxMaterialIsShaderBoxNull(m), 0);
     EXPECT_EQ(tsxMaterialIsShaderBoxValid(m), 0);
-
-    // Creating the box fills the empty slots and keeps the one set.
     ASSERT_EQ(tsxMaterialCreateShaderBox(m), tsxERR_SUCCESS);
     EXPECT_EQ(tsxMaterialIsShaderBoxValid(m), 1);
     EXPECT_EQ(tsxMaterialGetShaderInfo(m, 1), slot);
+    EXPECT_NE(tsxMaterialGetShaderInfo(m, 2), 0u);
     EXPECT_EQ(tsxMaterialGetShaderInfo(m, 0), 0u);
     EXPECT_EQ(tsxMaterialGetShaderInfo(m, 5), 0u);
     tsxMaterialDestroy(m);
@@ -174,6 +182,7 @@ TEST_F(SimHostTest, FixColorTakesTheColourShader)
 {
     tsxMATERIAL m = 0;
     tsxMaterialCreate(&m);
+    tsxMaterialCreateShaderBox(m);
     const tsxSHADERINFO plain = InfoOf("plain color");
     const float red[3] = {1.0f, 0.2f, 0.0f};
     tsxParameterValueSetData(tsxShaderInfoGetParameterValue(plain, 0), red);

@@ -1,6 +1,9 @@
 #include "SimHostFixture.h"
 
+#include <algorithm>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -25,8 +28,53 @@ TEST_F(Catalogue, BuiltInCatalogueCoversTheFourClasses)
     EXPECT_STREQ(tsxShaderGetName(Shader("checkers")), "checker");
 }
 
+TEST_F(Catalogue, BuiltInCatalogueUsesEveryValueTypeAndAFullLengthName)
+{
+    std::set<int32_t> types;
+    size_t longest = 0;
+    for (tsxSHADER s = tsxShaderGetFirst(); s; s = tsxShaderGetNext(s)) {
+        const tsxSHADERINFO info = tsxShaderInfoCreate();
+        tsxShaderInfoSetShader(info, s);
+        for (int32_t i = 0; i < tsxShaderInfoGetParametersNumber(info); ++i) {
+            types.insert(tsxParameterValueGetType(tsxShaderInfoGetParameterValue(info, i)));
+            longest = std::max(longest, ParamName(info, i).size());
+        }
+        tsxShaderInfoDestroy(info);
+    }
+    EXPECT_EQ(types.size(), 14u); // 0 to 13
+    EXPECT_EQ(longest, size_t(tsxNAME_BUFFER_SIZE - 1));
+}
+
+TEST_F(Catalogue, OtherClassesAndRepeatedNamesAreHeldButFillNoSlot)
+{
+    std::string error;
+    ASSERT_TRUE(SimHost::ResetWithCatalogue(R"({"shaders": [
+        {"name": "twin", "internal": "a", "class": 1},
+        {"name": "twin", "internal": "b", "class": 1},
+        {"name": "", "internal": "c", "class": 0},
+        {"name": "fog", "internal": "fog", "class": 5},
+        {"name": "none", "internal": "none", "class": 1}]})",
+                                            &error))
+        << error;
+    std::vector<std::pair<std::string, int32_t>> walked;
+    for (tsxSHADER s = tsxShaderGetFirst(); s; s = tsxShaderGetNext(s))
+        walked.emplace_back(tsxShaderGetName(s), tsxShaderGetClass(s));
+    EXPECT_EQ(walked, (std::vector<std::pair<std::string, int32_t>>{
+                          {"twin", 1}, {"twin", 1}, {"", 0}, {"fog", 5}, {"none", 1}}));
+
+    const tsxSHADERINFO fog = InfoOf("fog");
+    EXPECT_EQ(tsxShaderInfoGetClass(fog), 5);
+    const tsxMATERIAL host = SimHost::NewHostMaterial();
+    EXPECT_EQ(tsxMaterialSetShaderInfo(host, fog), tsxERR_FAILED);
+    EXPECT_EQ(SimHost::SetMaterialShader(host, Shader("fog")), nullptr);
+    EXPECT_EQ(SimHost::SetMaterialShader(host, Shader("c")), nullptr);
+    tsxShaderInfoDestroy(fog);
+    EXPECT_EQ(SimHost::BadHandleCalls(), 0);
+}
+
 TEST_F(SimHostTest, InfoTakesTheShadersParametersWithDefaults)
 {
+    Expected.BadHandleCalls = true; // reads a replaced value on purpose
     const tsxSHADERINFO info = tsxShaderInfoCreate();
     ASSERT_NE(info, 0u);
     EXPECT_EQ(tsxShaderInfoGetShader(info), 0u);
@@ -114,6 +162,7 @@ TEST_F(SimHostTest, LayeredShaderHasTriplesWithDefaults)
 
 TEST_F(SimHostTest, NestedInfoIsCopiedIntoTheLayer)
 {
+    Expected.BadHandleCalls = true; // reads a replaced layer and destroys a host info on purpose
     const tsxSHADERINFO layers = InfoOf("c_layers");
     const tsxSHADERINFO wood = InfoOf("wood");
     float grain = 0.75f;
@@ -121,7 +170,11 @@ TEST_F(SimHostTest, NestedInfoIsCopiedIntoTheLayer)
 
     const tsxPARAMVALUE layer = tsxShaderInfoGetParameterValue(layers, 3);
     const tsxSHADERINFO before = tsxParameterValueGetShaderInfo(layer);
-    ASSERT_NE(tsxParameterValueSetData(layer, &wood), 0);
+    // The info goes as the handle itself; a pointer to it names no info.
+    EXPECT_EQ(tsxParameterValueSetData(layer, &wood), 0);
+    EXPECT_EQ(SimHost::UnknownHandleCalls(), 1);
+    EXPECT_EQ(tsxParameterValueGetShaderInfo(layer), before);
+    ASSERT_NE(tsxParameterValueSetData(layer, TsxInfoAsData(wood)), 0);
     tsxShaderInfoDestroy(wood);
 
     const tsxSHADERINFO nested = tsxParameterValueGetShaderInfo(layer);
@@ -160,6 +213,30 @@ TEST_F(SimHostTest, TextIsCopiedInAndLentOut)
     tsxParameterValueGetData(offset, back);
     EXPECT_EQ(back[2], 3.0f);
     EXPECT_EQ(back[3], 42.0f);
+    tsxShaderInfoDestroy(info);
+}
+
+TEST_F(SimHostTest, LentStringsLastUntilTheNextStringIsLent)
+{
+    const tsxSHADER checkers = Shader("checkers");
+    const char* name = tsxShaderGetName(checkers);
+    EXPECT_STREQ(name, "checker");
+    tsxShaderGetClass(checkers); // calls that lend nothing leave it
+    tsxShaderGetNext(checkers);
+    EXPECT_STREQ(name, "checker");
+
+    // The next lent string overwrites it, whatever call lends it.
+    EXPECT_STREQ(tsxShaderGetInternalName(checkers), "checkers");
+    EXPECT_STREQ(name, "checkers");
+    const tsxSHADERINFO info = InfoOf("texture map");
+    const tsxPARAMVALUE file = tsxShaderInfoGetParameterValue(info, 0);
+    tsxParameterValueSetData(file, "a.bmp");
+    const char* text = nullptr;
+    ASSERT_NE(tsxParameterValueGetData(file, &text), 0);
+    EXPECT_STREQ(text, "a.bmp");
+    EXPECT_STREQ(name, "a.bmp");
+    EXPECT_STREQ(tsxShaderGetName(checkers), "checker");
+    EXPECT_STREQ(text, "checker");
     tsxShaderInfoDestroy(info);
 }
 

@@ -1,6 +1,8 @@
-// A fresh simulated host for each test, and small helpers over the host API.
+// A fresh simulated host for each test, checked clean at its end, and small helpers over the
+// host API.
 #pragma once
 
+#include "HostChecks.h"
 #include "SimHost.h"
 #include "TsxApi41.h"
 
@@ -9,10 +11,8 @@
 #include <cstring>
 #include <string>
 
-class SimHostTest : public ::testing::Test {
+class SimHostTest : public THostTest {
 protected:
-    void SetUp() override { SimHost::Reset(); }
-
     static tsxSHADER Shader(const char* internalName, int32_t shaderClass = 0)
     {
         return SimHost::FindShaderByInternalName(internalName, shaderClass);

@@ -121,8 +121,48 @@ TEST_F(SimHostTest, AScenesStateShowsWhatItsFileSaid)
     EXPECT_EQ(state["counters"]["badHandleCalls"], 0);
 }
 
+TEST_F(SimHostTest, ValuesOfEveryTypeGoInAndOutAsWritten)
+{
+    const json values = json::parse(R"([
+        ["noise", 1, "Seed", 4294967295], ["noise", 1, "Frequency", 0.1],
+        ["noise", 1, "Offset", [1, -2, 0.5]], ["transp map", 2, "Invert", true],
+        ["transp map", 2, "File Name", "c:\\maps\\x.bmp"], ["phong", 3, "Exponent", -7],
+        ["phong", 3, "Specular Color4", [1, 0.5, 0.25, 0]], ["ripples", 4, "Rings", 65535],
+        ["ripples", 4, "Phase", -32768], ["rough", 4, "Octaves", 255]])");
+    for (const json& v : values) {
+        const json scene = {{"materials",
+                             {{"A",
+                               {{"shaders",
+                                 {{{"internal", v[0]},
+                                   {"class", v[1]},
+                                   {"params", {{{"name", v[2]}, {"value", v[3]}}}}}}}}}}}};
+        std::string error;
+        // Each value in the slot of its class; the other slots stay as the properties make them.
+        json file = scene;
+        json& shaders = file["materials"]["A"]["shaders"];
+        const int slot = v[1].get<int>();
+        shaders = json::array();
+        for (int k = 1; k < slot; ++k)
+            shaders.push_back(json::parse(k == 1   ? R"({"internal": "plain color"})"
+                                          : k == 2 ? R"({"internal": "none"})"
+                                                   : R"({"internal": "matte"})"));
+        shaders.push_back(scene["materials"]["A"]["shaders"][0]);
+        SimHost::Reset();
+        ASSERT_TRUE(SimHost::LoadScene(file.dump(), &error)) << v << ": " << error;
+        const json info = State()["materials"][1]["shaders"][slot - 1];
+        EXPECT_EQ((*ParamNamed(info, v[2]))["value"], v[3]) << v;
+    }
+    // The host gives the value in its own width: one byte for the uint8 of the last row.
+    const tsxSHADERINFO rough = tsxMaterialGetShaderInfo(SimHost::LiveMaterials()[1], 4);
+    uint8_t bytes[2] = {0, 0x5A};
+    ASSERT_NE(tsxParameterValueGetData(tsxShaderInfoGetParameterValue(rough, 2), bytes), 0);
+    EXPECT_EQ(bytes[0], 255);
+    EXPECT_EQ(bytes[1], 0x5A);
+}
+
 TEST_F(SimHostTest, TheStateCountsCallsAndListsModuleObjects)
 {
+    Expected.BadHandleCalls = true; // counts an unknown handle on purpose
     tsxMATERIAL m = 0;
     tsxMaterialCreate(&m);
     const tsxSHADERINFO info = InfoOf("plastic");
@@ -257,6 +297,7 @@ TEST_F(SimHostTest, SceneFilesAreReadOnlyWhenTheyAreRegularFiles)
 
 TEST_F(SimHostTest, ALoadedSceneReplacesTheOldNodes)
 {
+    Expected.BadHandleCalls = true; // calls with a removed node on purpose
     ASSERT_TRUE(SimHost::LoadScene(R"({"scene": [{"type": "group", "name": "Old"}]})"));
     const tsxGNODE old = SimHost::SceneRoots().at(0);
     ASSERT_TRUE(SimHost::LoadScene(R"({"scene": [{"type": "camera", "name": "New"}]})"));

@@ -65,11 +65,6 @@ QPixmap Swatch(const QColor& colour)
     return pixmap;
 }
 
-QString MaterialText(tsxMATERIAL material)
-{
-    return MaterialColour(material).name();
-}
-
 QVariantList NodesBelow(const QTreeWidgetItem* parent)
 {
     QVariantList nodes;
@@ -134,7 +129,7 @@ QRect MaterialList::ItemRect(int index) const
     return rect.isEmpty() ? QRect() : rect.translated(viewport()->pos());
 }
 
-HostWindow::HostWindow(std::vector<tsxGNODE> roots) : Roots_(std::move(roots))
+HostWindow::HostWindow(TMaterialNames names) : Names_(std::move(names))
 {
     setObjectName("HostWindow");
     setWindowTitle("tsxhost - simulated host");
@@ -250,6 +245,12 @@ void HostWindow::AddNode(QTreeWidgetItem* parent, tsxGNODE handle)
         AddNode(item, child);
 }
 
+QString HostWindow::MaterialText(tsxMATERIAL material) const
+{
+    const auto it = Names_.find(material);
+    return it != Names_.end() ? it->second : MaterialColour(material).name();
+}
+
 // The node's materials that the list does not have yet, in slot order.
 void HostWindow::AddMaterials(const SimHost::Node& node)
 {
@@ -288,7 +289,7 @@ void HostWindow::RefreshScene()
     const QSignalBlocker materialsQuiet(Materials_);
     Scene_->clear();
     Materials_->clear();
-    for (const tsxGNODE root : Roots_)
+    for (const tsxGNODE root : SimHost::SceneRoots())
         AddNode(nullptr, root);
     Scene_->expandAll();
     const SimHost::Material& active = SimHost::ActiveMaterial();

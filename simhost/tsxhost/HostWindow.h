@@ -4,7 +4,7 @@
 // active one.
 #pragma once
 
-#include "SimHost.h"
+#include "Scenes.h"
 
 #include <QListWidget>
 #include <QMainWindow>
@@ -45,7 +45,8 @@ public:
 class HostWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit HostWindow(std::vector<tsxGNODE> roots);
+    // Shows the host's scene; materials by their names where they have one.
+    explicit HostWindow(TMaterialNames names);
 
     // Adds the module's button; the module is lent and must outlive the window's use of it
     // (RemoveExtensions ends that).
@@ -63,11 +64,12 @@ private:
     void ToolChosen(QAction* action);
     void AddNode(QTreeWidgetItem* parent, tsxGNODE node);
     void AddMaterials(const SimHost::Node& node);
+    QString MaterialText(tsxMATERIAL material) const; // its name, else its colour
     void RefreshWhenChanged();
     void ObjectChosen(QTreeWidgetItem* item);
     void MaterialChosen(QListWidgetItem* item);
 
-    std::vector<tsxGNODE> Roots_;
+    TMaterialNames Names_;
     SceneTree* Scene_;
     MaterialList* Materials_;
     QLabel* Status_;

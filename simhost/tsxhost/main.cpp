@@ -2,16 +2,18 @@
 // by --module), starts with a demo scene and the default shader catalogue, and unloads the
 // modules on exit after their windows are gone from the screen, while Qt still runs.
 //
-//   tsxhost [--module PATH]... [--open] [--snapshot FILE.png] [--snapshot-host FILE.png]
-//   tsxhost [--module PATH]... --script FILE [--report FILE.json]
+//   tsxhost [--module PATH]... [--scene FILE.json] [--open] [--snapshot FILE.png]
+//           [--snapshot-host FILE.png]
+//   tsxhost [--module PATH]... [--scene FILE.json] --script FILE [--report FILE.json]
+//     --scene          start with the scene of the file instead of the demo scene
 //     --open           left-click the first module's button at start (opens its tool window)
 //     --snapshot       open the first module's tool window, save it as FILE.png and exit
 //     --snapshot-host  with --snapshot: also save the main view as FILE.png
 //     --script         play the script's steps, then exit with the script's exit code
 //     --report         with --script: write the report at the end, after the modules unloaded
-#include "DemoScene.h"
 #include "HostWindow.h"
 #include "ModuleLoader.h"
+#include "Scenes.h"
 #include "ScriptDriver.h"
 
 #include <QApplication>
@@ -33,20 +35,21 @@ struct TOptions {
     QString HostSnapshot;
     QString Script;
     QString Report;
+    QString Scene;
     bool Open = false;
 };
 
-const char* const Usage = "usage: tsxhost [--module PATH]... [--open] [--snapshot FILE.png]"
-                          " [--snapshot-host FILE.png]\n"
-                          "       tsxhost [--module PATH]... --script FILE [--report FILE.json]\n";
+const char* const Usage =
+    "usage: tsxhost [--module PATH]... [--scene FILE.json] [--open] [--snapshot FILE.png]"
+    " [--snapshot-host FILE.png]\n"
+    "       tsxhost [--module PATH]... [--scene FILE.json] --script FILE [--report FILE.json]\n";
 
 bool ParseOptions(const QStringList& args, TOptions& options)
 {
     const std::pair<const char*, QString TOptions::*> valued[] = {
-        {"--snapshot", &TOptions::Snapshot},
-        {"--snapshot-host", &TOptions::HostSnapshot},
-        {"--script", &TOptions::Script},
-        {"--report", &TOptions::Report},
+        {"--snapshot", &TOptions::Snapshot}, {"--snapshot-host", &TOptions::HostSnapshot},
+        {"--script", &TOptions::Script},     {"--report", &TOptions::Report},
+        {"--scene", &TOptions::Scene},
     };
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -70,6 +73,28 @@ bool ParseOptions(const QStringList& args, TOptions& options)
     return (options.HostSnapshot.isEmpty() || !options.Snapshot.isEmpty()) &&
            (options.Report.isEmpty() || script) &&
            !(script && (options.Open || !options.Snapshot.isEmpty()));
+}
+
+// The scene file's text, or the demo scene's without a file; false with the reason on
+// standard error.
+bool LoadStartScene(const QString& path, TMaterialNames& names)
+{
+    QByteArray text(DemoSceneJson());
+    if (!path.isEmpty()) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "tsxhost: %s: cannot read the scene\n", qPrintable(path));
+            return false;
+        }
+        text = file.readAll();
+    }
+    std::string error;
+    if (!LoadNamedScene(text.toStdString(), names, &error)) {
+        std::fprintf(stderr, "tsxhost: %s: %s\n", qPrintable(path.isEmpty() ? "demo scene" : path),
+                     error.c_str());
+        return false;
+    }
+    return true;
 }
 
 // Reads and parses the script; false with the reason on standard error.
@@ -137,7 +162,10 @@ int main(int argc, char** argv)
         return ScriptSyntaxFailed;
 
     SimHost::Reset();
-    HostWindow host(BuildDemoScene());
+    TMaterialNames names;
+    if (!LoadStartScene(options.Scene, names))
+        return 1;
+    HostWindow host(names);
     host.resize(720, 520);
     host.show();
     SimHost::SetMainViewHwnd(static_cast<tsxHWND>(host.winId()));
@@ -163,6 +191,10 @@ int main(int argc, char** argv)
     std::unique_ptr<TScriptDriver> driver;
     if (!options.Script.isEmpty()) {
         TScriptDriver::TSources sources;
+        sources.HostState = [&names] { return HostState(names); };
+        sources.HostCounters = [] {
+            return nlohmann::json::parse(SimHost::StateJson(-1)).at("counters");
+        };
         if (!modules.empty())
             sources.SettingsFile = QFileInfo(QString::fromStdString(modules.front()->Path()))
                                        .dir()

@@ -4,6 +4,9 @@
 # script's header asks for:
 #   # exit N          the exit code (0 when not given)
 #   # stderr TEXT     standard error contains TEXT (any number of these)
+#   # scene FILE      the host starts with that scene (a file beside the script)
+# SWATCHERY_TEST_PLATFORM in the environment names another Qt platform than the one CTest sets
+# (scripts/test runs the window tests under Xvfb too).
 foreach(var HOST MODULE TSXAPI SCRIPT WORK)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "RunScript.cmake needs -D${var}=...")
@@ -16,16 +19,23 @@ get_filename_component(host_name ${HOST} NAME)
 
 set(expected_code 0)
 set(expected_messages)
-file(STRINGS ${SCRIPT} lines REGEX "^# (exit|stderr) ")
+set(scene)
+get_filename_component(script_dir ${SCRIPT} DIRECTORY)
+file(STRINGS ${SCRIPT} lines REGEX "^# (exit|stderr|scene) ")
 foreach(line IN LISTS lines)
   if(line MATCHES "^# exit ([0-9]+)$")
     set(expected_code ${CMAKE_MATCH_1})
   elseif(line MATCHES "^# stderr (.+)$")
     list(APPEND expected_messages "${CMAKE_MATCH_1}")
+  elseif(line MATCHES "^# scene (.+)$")
+    set(scene --scene ${script_dir}/${CMAKE_MATCH_1})
   endif()
 endforeach()
+if(DEFINED ENV{SWATCHERY_TEST_PLATFORM} AND NOT "$ENV{SWATCHERY_TEST_PLATFORM}" STREQUAL "")
+  set(ENV{QT_QPA_PLATFORM} "$ENV{SWATCHERY_TEST_PLATFORM}")
+endif()
 
-execute_process(COMMAND ${WORK}/${host_name} --script ${SCRIPT} --report ${WORK}/report.json
+execute_process(COMMAND ${WORK}/${host_name} ${scene} --script ${SCRIPT} --report ${WORK}/report.json
                 WORKING_DIRECTORY ${WORK} RESULT_VARIABLE code ERROR_VARIABLE errors
                 TIMEOUT 150)
 message("${errors}")

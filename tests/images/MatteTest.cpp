@@ -60,7 +60,8 @@ TEST_F(MatteTest, AnImageThatFitsGetsItsOwnSizeAsImageArea)
     SetDesktopWorkArea({0, 0, 1920, 1040});
     const std::string path = Dir.Write("wood.png", SolidPng(640, 480, {200, 100, 50}));
     TMatteForm& viewer = Open(path);
-    EXPECT_EQ(viewer.PGImage->size(), QSize(640, 480));
+    // A window manager frames the window after it shows; the viewer sizes itself again then.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return viewer.PGImage->size() == QSize(640, 480); }));
     EXPECT_EQ(viewer.PGImage->PictureRect(), QRect(0, 0, 640, 480));
     EXPECT_EQ(viewer.Info->height(), TMatteForm::InfoHeight);
     EXPECT_EQ(viewer.Caption().toStdString(), path);
@@ -73,9 +74,14 @@ TEST_F(MatteTest, ALargeImageShrinksTheWindowToTheWorkAreaAndTheImageKeepsItsAsp
 {
     SetDesktopWorkArea({0, 0, 1024, 738});
     TMatteForm& viewer = Open(Dir.Write("wide.png", SolidPng(2000, 1000, {0, 0, 255})));
-    const QSize around = QSize(viewer.Width(), viewer.Height()) - viewer.PGImage->size();
-    const QSize expected = ViewerWindowSize({2000, 1000}, around, {1024, 738});
-    EXPECT_EQ(QSize(viewer.Width(), viewer.Height()), expected);
+    const auto around = [&] {
+        return QSize(viewer.Width(), viewer.Height()) - viewer.PGImage->size();
+    };
+    const auto sizedForFrame = [&] {
+        return QSize(viewer.Width(), viewer.Height()) ==
+               ViewerWindowSize({2000, 1000}, around(), {1024, 738});
+    };
+    EXPECT_TRUE(QTest::qWaitFor(sizedForFrame));
     EXPECT_EQ(viewer.Width(), 1024 - 32);
     // The window keeps its own proportions; inside it the picture keeps the image's, fitted
     // to the view and centred.
@@ -121,8 +127,10 @@ TEST_F(MatteTest, AnUnreadableFileKeepsTheDesignedSizeAndNamesTheFile)
 {
     const std::string path = Dir.Write("broken.jpg", {0xFF, 0xD8, 'n', 'o', 't'});
     TMatteForm& viewer = Open(path);
-    EXPECT_EQ(viewer.size(),
-              QSize(TMatteForm::DesignedClientWidth, TMatteForm::DesignedClientHeight));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return viewer.size() ==
+               QSize(TMatteForm::DesignedClientWidth, TMatteForm::DesignedClientHeight);
+    }));
     EXPECT_EQ(viewer.PGImage->ImageWidth(), 0);
     EXPECT_EQ(viewer.Info->Caption(), "broken.jpg");
     EXPECT_EQ(viewer.Caption().toStdString(), path);

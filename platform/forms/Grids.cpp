@@ -10,10 +10,26 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <limits>
+
+namespace {
+
+// Pixel positions far past any screen stay far past it, without overflowing.
+int Pixels(long long cells, int extent)
+{
+    return int(std::min<long long>(cells * extent, std::numeric_limits<int>::max() / 2));
+}
+
+} // namespace
 
 int TGridAxis::FixedCount() const
 {
     return std::min(Fixed, std::max(0, Count - 1));
+}
+
+int TGridAxis::FixedExtent() const
+{
+    return Pixels(FixedCount(), Size + FixedLine);
 }
 
 int TGridAxis::Start(int i) const
@@ -21,10 +37,10 @@ int TGridAxis::Start(int i) const
     if (i < 0 || i >= Count)
         return -1;
     if (i < FixedCount())
-        return i * (Size + FixedLine);
+        return Pixels(i, Size + FixedLine);
     if (i < First)
         return -1;
-    return FixedExtent() + (i - First) * (Size + Line);
+    return FixedExtent() + Pixels(i - First, Size + Line); // each at most half the range
 }
 
 int TGridAxis::At(int pos) const
@@ -67,7 +83,7 @@ int TGridAxis::ClampFirst(int first) const
 }
 
 TDrawGrid::TDrawGrid(QWidget* parent)
-    : QAbstractScrollArea(parent), Color_(SysColor(TSysColor::Window)),
+    : QAbstractScrollArea(parent), TControl(this), Color_(SysColor(TSysColor::Window)),
       FixedColor_(SysColor(TSysColor::BtnFace))
 {
     Cols_.Size = 64;
@@ -122,19 +138,19 @@ void TDrawGrid::ResetToFirstCell()
 
 void TDrawGrid::SetDefaultColWidth(int width)
 {
-    Cols_.Size = std::max(1, width);
+    Cols_.Size = std::clamp(width, 1, MaxCellSize);
     Changed();
 }
 
 void TDrawGrid::SetDefaultRowHeight(int height)
 {
-    Rows_.Size = std::max(1, height);
+    Rows_.Size = std::clamp(height, 1, MaxCellSize);
     Changed();
 }
 
 void TDrawGrid::SetGridLineWidth(int width)
 {
-    LineWidth_ = std::max(0, width);
+    LineWidth_ = std::clamp(width, 0, MaxCellSize);
     UpdateLines();
     Changed();
 }
@@ -227,10 +243,8 @@ void TDrawGrid::UpdateScrollBars(const TGeometry& g)
     struct TBar {
         QScrollBar* Bar;
         const TGridAxis& Axis;
-        bool Shown;
     };
-    for (const TBar& b : {TBar{horizontalScrollBar(), g.Cols, g.HorzBar},
-                          TBar{verticalScrollBar(), g.Rows, g.VertBar}}) {
+    for (const TBar& b : {TBar{horizontalScrollBar(), g.Cols}, TBar{verticalScrollBar(), g.Rows}}) {
         const QSignalBlocker block(b.Bar);
         b.Bar->setRange(0, b.Axis.MaxFirst() - b.Axis.FixedCount());
         b.Bar->setPageStep(std::max(1, b.Axis.Capacity()));
@@ -252,7 +266,7 @@ void TDrawGrid::SetFirst(int col, int row)
     Rows_.First = row;
     UpdateScrollBars(Geometry());
     viewport()->update();
-    Dispatch(HandlerName("OnTopLeftChanged").constData(), [this] {
+    Dispatch(HandlerName("OnTopLeftChanged").c_str(), [this] {
         if (OnTopLeftChanged)
             OnTopLeftChanged(this);
     });
@@ -345,9 +359,8 @@ void TDrawGrid::ScrollInView(TGridCoord cell)
 TGridCoord TDrawGrid::MouseCoord(int x, int y) const
 {
     const TGeometry g = Geometry();
-    const QPoint p = QPoint(x, y) - ClientOrigin();
-    const int col = g.Cols.At(p.x());
-    const int row = g.Rows.At(p.y());
+    const int col = g.Cols.At(x);
+    const int row = g.Rows.At(y);
     if (col < 0 || row < 0)
         return {};
     return {col, row};
@@ -384,7 +397,7 @@ std::pair<int, int> ShownSpan(const TGridAxis& a, int from, int to)
 std::vector<int> ShownCells(const TGridAxis& a)
 {
     std::vector<int> cells;
-    for (int i = 0; i < a.FixedCount(); ++i)
+    for (int i = 0; i < a.FixedCount() && a.Start(i) < a.Client; ++i)
         cells.push_back(i);
     for (int i = a.First; i <= a.LastShown(); ++i)
         cells.push_back(i);
@@ -460,7 +473,7 @@ void TDrawGrid::DrawCell(QPainter& painter, int col, int row, const QRect& rect)
         painter.fillRect(rect, Color_);
     }
     if (OnDrawCell)
-        Dispatch(HandlerName("OnDrawCell").constData(),
+        Dispatch(HandlerName("OnDrawCell").c_str(),
                  [&] { OnDrawCell(this, col, row, rect, state, painter); });
     painter.restore();
     if (DefaultDrawing_ && state.Focused) {
@@ -587,9 +600,4 @@ void TDrawGrid::focusOutEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusOutEvent(event);
     InvalidateCell(Current_.X, Current_.Y);
-}
-
-QByteArray TDrawGrid::HandlerName(const char* event) const
-{
-    return (window()->objectName() + '.' + objectName() + '.' + event).toUtf8();
 }

@@ -9,10 +9,11 @@
 // nothing by itself (the owner's mouse handler decides); the arrow and page keys move the current
 // cell when the grid takes the focus, and widen the selection only with goRangeSelect.
 //
-// Client coordinates (mouse positions, cell rectangles) are those of the grid's widget; with a
-// border they start outside the cells, as the widget's own do.
+// Mouse positions are client coordinates, those of the viewport where the mouse events arrive;
+// CellRect answers in the grid widget's own coordinates, which a border moves by its width.
 #pragma once
 
+#include "ControlEvents.h"
 #include "Events.h"
 
 #include <QAbstractScrollArea>
@@ -75,7 +76,7 @@ struct TGridAxis {
 
     // Fixed cells leave at least one cell to scroll.
     int FixedCount() const;
-    int FixedExtent() const { return FixedCount() * (Size + FixedLine); }
+    int FixedExtent() const;
     // Where cell i starts; -1 when it is not shown (outside the grid, or scrolled away).
     int Start(int i) const;
     // The cell at position pos; -1 outside the cells.
@@ -95,7 +96,7 @@ struct TGridAxis {
 using TDrawCellEvent = std::function<void(QObject* Sender, int ACol, int ARow, QRect Rect,
                                           TGridDrawState State, QPainter& Canvas)>;
 
-class TDrawGrid : public QAbstractScrollArea {
+class TDrawGrid : public QAbstractScrollArea, public TControl {
     Q_OBJECT
     Q_PROPERTY(int ColCount READ ColCount)
     Q_PROPERTY(int RowCount READ RowCount)
@@ -120,7 +121,8 @@ public:
     void SetFixedCols(int count);
     int FixedRows() const { return Rows_.Fixed; }
     void SetFixedRows(int count);
-    // Sizes below 1 count as 1.
+    static constexpr int MaxCellSize = 32767;
+    // Sizes are kept from 1 (line widths from 0) to MaxCellSize.
     int DefaultColWidth() const { return Cols_.Size; }
     void SetDefaultColWidth(int width);
     int DefaultRowHeight() const { return Rows_.Size; }
@@ -162,10 +164,10 @@ public:
     void SetSelection(const TGridRect& selection);
     QRect SelectionRect() const;
 
-    // The cell at a client point; (-1, -1) outside the cells.
+    // The cell at a client (viewport) point; (-1, -1) outside the cells.
     TGridCoord MouseCoord(int x, int y) const;
     void MouseToCell(int x, int y, int& col, int& row) const;
-    // The visible part of a cell in client coordinates; empty when none of it shows.
+    // The visible part of a cell in the grid widget's coordinates; empty when none of it shows.
     Q_INVOKABLE QRect CellRect(int ACol, int ARow) const;
 
     // The area inside the border and scroll bars, where the cells are.
@@ -218,7 +220,6 @@ private:
     QRect CellsRectInViewport(const TGridRect& cells) const;
     TGridDrawState DrawState(int col, int row) const;
     void DrawCell(QPainter& painter, int col, int row, const QRect& rect);
-    QByteArray HandlerName(const char* event) const;
 
     TGridAxis Cols_;
     TGridAxis Rows_;

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -291,6 +292,13 @@ TEST(DrawGrid, ClientSizeIsInsideTheBorder)
     EXPECT_EQ(grid.ClientHeight(), 72);
     EXPECT_EQ(grid.height(), 72 + 2 * grid.frameWidth());
     EXPECT_GT(grid.frameWidth(), 0);
+    // Cell rectangles are the widget's, mouse positions the viewport's.
+    grid.SetFixedCols(0);
+    grid.SetFixedRows(0);
+    const int frame = grid.frameWidth();
+    EXPECT_EQ(grid.CellRect(0, 0), QRect(frame, frame, 64, 24));
+    EXPECT_EQ(grid.MouseCoord(63, 23), (TGridCoord{0, 0}));
+    EXPECT_EQ(grid.MouseCoord(65, 0), (TGridCoord{1, 0})); // past the line after column 0
     grid.SetBorderStyle(TBorderStyle::None);
     grid.SetClientHeight(36);
     EXPECT_EQ(grid.height(), 36);
@@ -317,6 +325,37 @@ TEST(DrawGrid, DefaultDrawingFillsAndHighlightsBeforeTheHandler)
     EXPECT_EQ(at(0, 2), SysColor(TSysColor::BtnFace)); // fixed
     EXPECT_EQ(at(3, 3), QColor(Qt::blue));
     EXPECT_EQ(at(4, 4), QColor(Qt::yellow));
+}
+
+TEST(DrawGrid, ExtremeSettingsStayInRange)
+{
+    TDrawGrid grid(nullptr);
+    grid.resize(200, 100);
+    grid.SetColCount(-5);
+    EXPECT_EQ(grid.ColCount(), 0);
+    EXPECT_EQ(grid.CellRect(0, 0), QRect());
+    grid.SetColCount(std::numeric_limits<int>::max());
+    grid.SetRowCount(std::numeric_limits<int>::max());
+    grid.SetFixedRows(std::numeric_limits<int>::max());
+    grid.SetFixedCols(-1);
+    grid.SetDefaultRowHeight(std::numeric_limits<int>::max());
+    grid.SetDefaultColWidth(0);
+    grid.SetGridLineWidth(std::numeric_limits<int>::max());
+    EXPECT_EQ(grid.DefaultRowHeight(), TDrawGrid::MaxCellSize);
+    EXPECT_EQ(grid.DefaultColWidth(), 1);
+    EXPECT_EQ(grid.FixedCols(), 0);
+    grid.SetTopRow(std::numeric_limits<int>::max());
+    EXPECT_EQ(grid.TopRow(), std::numeric_limits<int>::max() - 1); // all rows but the last fixed
+    EXPECT_EQ(grid.MouseCoord(0, 0), (TGridCoord{0, 0}));
+    EXPECT_EQ(grid.MouseCoord(0, 50), (TGridCoord{0, 0}));
+    EXPECT_FALSE(grid.CellRect(0, 0).isEmpty());
+    EXPECT_TRUE(grid.CellRect(0, std::numeric_limits<int>::max() - 1).isEmpty());
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(grid.Col(), std::numeric_limits<int>::max() - 1);
+    EXPECT_FALSE(grid.grab().isNull());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "Controls.h"
 #include "Graphics.h"
 #include "ImgList.h"
+#include "ListBox.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -13,8 +14,20 @@
 
 #include <algorithm>
 
+namespace {
+
+void FillWithButtonFace(QWidget* w)
+{
+    w->setAutoFillBackground(true);
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, SysColor(TSysColor::BtnFace));
+    w->setPalette(pal);
+}
+
+} // namespace
+
 TTabSheet::TTabSheet(TPageControl* pageControl, const QString& caption)
-    : QWidget(pageControl), PageControl_(pageControl), Caption_(caption)
+    : QWidget(pageControl), TControl(this), PageControl_(pageControl), Caption_(caption)
 {
 }
 
@@ -23,7 +36,7 @@ int TTabSheet::PageIndex() const
     return PageControl_->indexOf(const_cast<TTabSheet*>(this));
 }
 
-TPageControl::TPageControl(QWidget* parent) : QTabWidget(parent)
+TPageControl::TPageControl(QWidget* parent) : QTabWidget(parent), TControl(this)
 {
     connect(this, &QTabWidget::currentChanged, this, [this](int) {
         if (!SettingFromCode_)
@@ -57,8 +70,10 @@ bool TPageControl::SetActivePageIndex(int index)
 
 TToolButton::TToolButton(QWidget* parent, TToolButtonStyle style, int imageIndex,
                          const QString& hint)
-    : QAbstractButton(parent), Style_(style), ImageIndex_(imageIndex), Hint_(hint)
+    : QAbstractButton(parent), TControl(this), Style_(style), ImageIndex_(imageIndex), Hint_(hint)
 {
+    ReportsOwnClicks();
+    connect(this, &QAbstractButton::clicked, this, [this] { Click(); });
     setCheckable(style == TToolButtonStyle::Check);
     setToolTip(hint);
     setFocusPolicy(Qt::NoFocus);
@@ -117,12 +132,9 @@ void TToolButton::leaveEvent(QEvent*)
     update();
 }
 
-TToolBar::TToolBar(QWidget* parent) : QWidget(parent)
+TToolBar::TToolBar(QWidget* parent) : QWidget(parent), TControl(this)
 {
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, SysColor(TSysColor::BtnFace));
-    setPalette(pal);
+    FillWithButtonFace(this);
     resize(ButtonWidth, ButtonHeight + EdgeHeight);
 }
 
@@ -196,25 +208,14 @@ QRect TPageControl::TabRect(int index) const
 
 namespace {
 
-// TEMPORARY until the control mixin lands: "Window.Control.Event".
-std::string HandlerNameOf(const QObject* object, const char* event)
-{
-    const auto* w = qobject_cast<const QWidget*>(object);
-    return ((w ? w->window()->objectName() : QString()) + '.' + object->objectName() + '.' + event)
-        .toStdString();
-}
-
 // The inside of a control's frame: what DrawEdge leaves of a two-ring edge.
 constexpr int FrameWidth = 2;
 
 } // namespace
 
-TStatusBar::TStatusBar(QWidget* parent) : QWidget(parent)
+TStatusBar::TStatusBar(QWidget* parent) : QWidget(parent), TControl(this)
 {
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, SysColor(TSysColor::BtnFace));
-    setPalette(pal);
+    FillWithButtonFace(this);
     resize(width(), DefaultHeight);
 }
 
@@ -278,19 +279,15 @@ void TStatusBar::paintEvent(QPaintEvent* event)
         if (panel.Style == TStatusPanelStyle::Text) {
             p.drawText(inner.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, panel.Text);
         } else if (OnDrawPanel) {
-            Dispatch(HandlerNameOf(this, "OnDrawPanel").c_str(),
-                     [&] { OnDrawPanel(this, i, inner, p); });
+            Dispatch(HandlerName("OnDrawPanel").c_str(), [&] { OnDrawPanel(this, i, inner, p); });
         }
         p.restore();
     }
 }
 
-TTabControl::TTabControl(QWidget* parent) : QWidget(parent)
+TTabControl::TTabControl(QWidget* parent) : QWidget(parent), TControl(this)
 {
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, SysColor(TSysColor::BtnFace));
-    setPalette(pal);
+    FillWithButtonFace(this);
     setFocusPolicy(Qt::TabFocus);
     LayOutTabs();
 }
@@ -419,12 +416,12 @@ void TTabControl::UserSelect(int index)
         return;
     bool allow = true;
     if (OnChanging)
-        Dispatch(HandlerNameOf(this, "OnChanging").c_str(), [&] { OnChanging(this, allow); });
+        Dispatch(HandlerName("OnChanging").c_str(), [&] { OnChanging(this, allow); });
     if (!allow)
         return;
     SetTabIndex(index);
     if (OnChange)
-        Dispatch(HandlerNameOf(this, "OnChange").c_str(), [&] { OnChange(this); });
+        Dispatch(HandlerName("OnChange").c_str(), [&] { OnChange(this); });
 }
 
 void TTabControl::mousePressEvent(QMouseEvent* event)
@@ -482,8 +479,9 @@ void TTabControl::paintEvent(QPaintEvent*)
     }
 }
 
-TListView::TListView(QWidget* parent) : QTreeWidget(parent)
+TListView::TListView(QWidget* parent) : QTreeWidget(parent), TControl(this)
 {
+    FireClickAfterOwnHandling();
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);
@@ -603,8 +601,17 @@ QVariantList TListView::CheckedList() const
 QRect TListView::ItemRect(int index) const
 {
     const QTreeWidgetItem* item = topLevelItem(index);
-    if (!item)
-        return {};
-    const QRect r = visualItemRect(item) & viewport()->rect();
-    return r.isEmpty() ? QRect() : r.translated(viewport()->pos());
+    return item ? ShownItemRect(*this, visualItemRect(item)) : QRect();
+}
+
+void TListView::mouseReleaseEvent(QMouseEvent* event)
+{
+    QTreeWidget::mouseReleaseEvent(event);
+    AfterOwnHandling(event);
+}
+
+void TListView::keyReleaseEvent(QKeyEvent* event)
+{
+    QTreeWidget::keyReleaseEvent(event);
+    AfterOwnHandling(event);
 }

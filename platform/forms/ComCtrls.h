@@ -1,6 +1,7 @@
 // Page and tab controls, tool bars, status bars and report-style list views.
 #pragma once
 
+#include "ControlEvents.h"
 #include "Events.h"
 
 #include <QAbstractButton>
@@ -18,7 +19,7 @@ class TImageList;
 class TPageControl;
 
 // One page of a page control; windows are docked into it.
-class TTabSheet : public QWidget {
+class TTabSheet : public QWidget, public TControl {
     Q_OBJECT
     Q_PROPERTY(QString Caption READ Caption)
     Q_PROPERTY(int PageIndex READ PageIndex)
@@ -36,7 +37,7 @@ private:
 
 // Pages under a row of tabs. Change is emitted when the user picks another page; setting the
 // active page from code does not emit it.
-class TPageControl : public QTabWidget {
+class TPageControl : public QTabWidget, public TControl {
     Q_OBJECT
     Q_PROPERTY(QStringList Tabs READ Tabs)
     Q_PROPERTY(int TabIndex READ ActivePageIndex)
@@ -66,7 +67,7 @@ enum class TToolButtonStyle { Button, Check, Separator };
 
 // A tool bar button: a picture from the bar's image list, a hint, and for a check button a
 // Down state that stays until clicked again. Setting Down from code runs no click.
-class TToolButton : public QAbstractButton {
+class TToolButton : public QAbstractButton, public TControl {
     Q_OBJECT
     Q_PROPERTY(bool Down READ Down)
     Q_PROPERTY(QString Hint READ Hint)
@@ -99,7 +100,7 @@ private:
 
 // A tool bar: flat buttons in one row (no wrapping), sized to its buttons, with an edge along
 // its bottom.
-class TToolBar : public QWidget {
+class TToolBar : public QWidget, public TControl {
     Q_OBJECT
 public:
     static constexpr int ButtonWidth = 23;
@@ -139,7 +140,7 @@ using TDrawPanelEvent =
 // A status bar: panels side by side from the left, each with its width and a sunken bevel, the
 // last one reaching to the right edge. Text panels show their text; program-drawn panels are
 // drawn by OnDrawPanel, and keep a text the handler may show. There is no size grip.
-class TStatusBar : public QWidget {
+class TStatusBar : public QWidget, public TControl {
     Q_OBJECT
     Q_PROPERTY(QStringList PanelTexts READ PanelTexts)
 public:
@@ -181,7 +182,7 @@ using TTabChangingEvent = std::function<void(QObject* Sender, bool& AllowChange)
 // selected tab shows (the arrow keys reach the tabs past the right edge). OnChanging and OnChange
 // follow the user's choice of a tab; setting the tabs or the index from code runs neither. Child
 // controls aligned in the control fill its client area.
-class TTabControl : public QWidget {
+class TTabControl : public QWidget, public TControl {
     Q_OBJECT
     Q_PROPERTY(QStringList Tabs READ Tabs)
     Q_PROPERTY(int TabIndex READ TabIndex)
@@ -227,7 +228,7 @@ private:
 // A list in report style: rows of an item each under column headers, with check boxes when
 // asked. Space toggles the check box of the focused row; a click on a box toggles it. OnClick
 // and OnKeyUp run after the list's own handling, so the box is already toggled.
-class TListView : public QTreeWidget {
+class TListView : public QTreeWidget, public TControl {
     Q_OBJECT
     Q_PROPERTY(QStringList Items READ Items)
     Q_PROPERTY(QVariantList Checked READ CheckedList)
@@ -264,6 +265,10 @@ public:
     QVariantList CheckedList() const;
     // A row in the list view's coordinates; empty when it is not in view.
     Q_INVOKABLE QRect ItemRect(int index) const;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     bool CheckBoxes_ = false;

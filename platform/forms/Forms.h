@@ -74,7 +74,7 @@ public:
 
     // The surface colour. With ParentColor a form inside a control takes its parent's colour
     // (and follows it); a top-level form keeps its own.
-    QColor Color() const { return Color_; }
+    QColor Color() const { return palette().color(QPalette::Window); }
     void SetColor(const QColor& color);
     bool ParentColor() const { return ParentColor_; }
     void SetParentColor(bool parentColor);

@@ -1,23 +1,28 @@
 #include "SharedImages.h"
 
 #include <memory>
+#include <utility>
 
 namespace {
 
-std::unique_ptr<TSharedImageLists> Lists;
+// A plain pointer, owned through the functions below: it has no destructor of its own, so it is
+// still there when the module's unload runs at program exit, whatever the order in which the
+// program's static objects go.
+TSharedImageLists* Lists = nullptr;
 
 } // namespace
 
 TSharedImageLists& SharedImageLists()
 {
     if (!Lists) {
-        Lists = std::make_unique<TSharedImageLists>();
-        AddToolBarPictures(Lists->ImageList1);
+        auto lists = std::make_unique<TSharedImageLists>();
+        AddToolBarPictures(lists->ImageList1);
+        Lists = lists.release();
     }
     return *Lists;
 }
 
 void ReleaseSharedImageLists()
 {
-    Lists.reset();
+    const std::unique_ptr<TSharedImageLists> released(std::exchange(Lists, nullptr));
 }

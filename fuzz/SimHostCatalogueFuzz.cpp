@@ -19,9 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const tsxPARAMVALUE v = tsxShaderInfoGetParameterValue(info, i);
             tsxShaderInfoGetParameterName(info, i, name);
             tsxParameterValueGetData(v, value);
-            tsxParameterValueSetData(v, tsxParameterValueGetType(v) == tsxPARAM_TEXT
-                                            ? static_cast<const void*>("x")
-                                            : static_cast<const void*>(value));
+            const int32_t type = tsxParameterValueGetType(v);
+            if (type == tsxPARAM_TEXT)
+                tsxParameterValueSetData(v, "x");
+            else if (type == tsxPARAM_SHADERINFO)
+                tsxParameterValueSetData(v, TsxInfoAsData(tsxParameterValueGetShaderInfo(v)));
+            else
+                tsxParameterValueSetData(v, value);
         }
         tsxMATERIAL m = 0;
         tsxMaterialCreate(&m);

@@ -96,6 +96,48 @@ TEST_F(SimHostTest, PaintingSelectionAndRedraw)
     EXPECT_EQ(SimHost::BadHandleCalls(), 0);
 }
 
+TEST_F(SimHostTest, RemovedNodesAndMaterialsAreDestroyedHandles)
+{
+    Expected.BadHandleCalls = true; // calls with removed objects, as a stale view makes them
+    const tsxGNODE room = SimHost::AddGroup(0, "Room");
+    const tsxGNODE table = SimHost::AddPolyhedron(room, "Table");
+    const tsxGNODE leg = SimHost::AddPolyhedron(table, "Leg");
+    const tsxGNODE lamp = SimHost::AddLight(room, "Lamp");
+    const tsxGNODE teapot = SimHost::AddPolyhedron(0, "Teapot");
+    const tsxMATERIAL wood = SimHost::NewHostMaterial();
+    const tsxMATERIAL china = SimHost::NewHostMaterial();
+    SimHost::AddMaterialSlot(table, 2, wood);
+    SimHost::AddMaterialSlot(teapot, 0, china);
+    SimHost::AddMaterialSlot(teapot, 3, wood);
+    SimHost::SetSelection(leg);
+
+    // A node goes with its subtree and the selection inside it; its siblings stay linked.
+    ASSERT_TRUE(SimHost::RemoveNode(table));
+    EXPECT_FALSE(SimHost::RemoveNode(table));
+    EXPECT_EQ(tsxGetCurrentSelection(), 0u);
+    EXPECT_EQ(tsxGNodeGetFirstChild(room), lamp);
+    EXPECT_EQ(tsxSobjGetType(table), 0);
+    EXPECT_EQ(tsxGNodeGetNext(leg), 0u);
+    char name[tsxNAME_BUFFER_SIZE] = "stale";
+    EXPECT_EQ(tsxGNodeGetName(leg, name, sizeof name), 0);
+    EXPECT_STREQ(name, "");
+    EXPECT_EQ(tsxPolyhGetIndexedMaterial(table, 2), 0u);
+    EXPECT_EQ(SimHost::DestroyedHandleCalls(), 4);
+
+    // A material goes with the slots that hold it; the active material stays.
+    ASSERT_TRUE(SimHost::RemoveMaterial(wood));
+    EXPECT_EQ(tsxPolyhGetNbrMaterials(teapot), 1);
+    EXPECT_EQ(tsxPolyhGetNextMaterialIdx(teapot, 0), -1);
+    EXPECT_EQ(tsxMaterialSetActive(wood), tsxERR_FAILED);
+    EXPECT_EQ(tsxPolyhPaint(teapot, wood), tsxERR_FAILED);
+    EXPECT_EQ(tsxPolyhGetIndexedMaterial(teapot, 0), china);
+    EXPECT_EQ(SimHost::DestroyedHandleCalls(), 6);
+    EXPECT_FALSE(SimHost::RemoveMaterial(SimHost::ActiveMaterial().Handle));
+    EXPECT_FALSE(SimHost::RemoveMaterial(0xDEAD));
+    EXPECT_EQ(SimHost::UnknownHandleCalls(), 0);
+    EXPECT_EQ(SimHost::PaintCount(), 0);
+}
+
 TEST_F(SimHostTest, MainViewIsWhatTheHostRegistered)
 {
     EXPECT_EQ(tsxGetMainViewHwnd(), 0u);

@@ -307,6 +307,13 @@ TEST_F(SimHostTest, ALoadedSceneReplacesTheOldNodes)
     EXPECT_EQ(SimHost::DestroyedHandleCalls(), 1);
 }
 
+TEST_F(SimHostTest, SceneNamesAreCutTo255Characters)
+{
+    const json file = {{"scene", {{{"type", "group"}, {"name", std::string(300, 'n')}}}}};
+    ASSERT_TRUE(SimHost::LoadScene(file.dump()));
+    EXPECT_EQ(State()["scene"][0]["name"], std::string(255, 'n'));
+}
+
 TEST_F(SimHostTest, FaultsNameOperationsThatExist)
 {
     EXPECT_THROW(SimHost::FailAlways("tsxMaterialCreat"), std::invalid_argument);

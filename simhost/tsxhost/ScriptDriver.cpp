@@ -39,6 +39,15 @@ QString Quoted(const TAddress& a)
     return "'" + a.Text + "'";
 }
 
+// A control of the host's main view.
+TAddress HostAddress(const QString& name)
+{
+    TAddress address;
+    QString error;
+    ParseAddress("HostWindow/" + name, address, &error);
+    return address;
+}
+
 QObject* Existing(const TAddress& address)
 {
     QString problem;
@@ -406,7 +415,7 @@ bool TScriptDriver::WaitingForStep()
         std::find(running.Modals.begin(), running.Modals.end(), modal) == running.Modals.end())
         return false;
     if (running.Started.elapsed() > StepTimeoutMs)
-        Fail(Steps_[Next_ - 1].Line, ScriptTargetFailed,
+        Fail(Steps_[running.Index].Line, ScriptTargetFailed,
              QString("the step did not end within %1 ms").arg(StepTimeoutMs));
     return true;
 }
@@ -426,7 +435,7 @@ void TScriptDriver::Advance()
     }
     const std::size_t index = Next_++;
     const TStep& step = Steps_[index];
-    TFrame frame;
+    TFrame frame{index, {}, {}};
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isModal() && w->isVisible())
             frame.Modals.emplace_back(w);
@@ -457,12 +466,10 @@ void TScriptDriver::Fail(int line, int code, const QString& message)
     Finish(code);
 }
 
-void TScriptDriver::Finish(int code, const QString& message)
+void TScriptDriver::Finish(int code)
 {
     if (Done_)
         return;
-    if (!message.isEmpty())
-        std::fprintf(stderr, "%s: %s\n", qPrintable(ScriptName_), qPrintable(message));
     Done_ = true;
     Code_ = code;
     Timer_.stop();
@@ -479,14 +486,19 @@ nlohmann::json TScriptDriver::SettingsJson() const
     return QString::fromLatin1(file.readAll()).toStdString();
 }
 
-nlohmann::json TScriptDriver::Report() const
+nlohmann::json TScriptDriver::ReportWith(const nlohmann::json& windows) const
 {
     nlohmann::json report = nlohmann::json::object();
     if (Sources_.HostState)
         report["host"] = Sources_.HostState();
-    report["windows"] = WindowsState().Json;
+    report["windows"] = windows;
     report["settings"] = SettingsJson();
     return report;
+}
+
+nlohmann::json TScriptDriver::Report() const
+{
+    return ReportWith(WindowsState().Json);
 }
 
 nlohmann::json TScriptDriver::FinalReport() const
@@ -511,10 +523,7 @@ void TScriptDriver::ClickPart(const TAddress& target, const TPart& part, Qt::Mou
 
 TScriptDriver::TAfter TScriptDriver::Open(const TStep& s)
 {
-    TAddress button;
-    QString error;
-    ParseAddress(QString("HostWindow/Extension%1").arg(s.Number), button, &error);
-    ClickPart(button, {}, Qt::LeftButton, {}, 1);
+    ClickPart(HostAddress(QString("Extension%1").arg(s.Number)), {}, Qt::LeftButton, {}, 1);
     return {};
 }
 
@@ -629,10 +638,8 @@ TScriptDriver::TAfter TScriptDriver::WaitTimer(const TStep& s)
 
 TScriptDriver::TAfter TScriptDriver::Expect(const TStep& s)
 {
-    nlohmann::json report = Report();
     const TWindowsState windows = WindowsState();
-    report["windows"] = windows.Json;
-    const QString failure = Mismatch(s, report, windows);
+    const QString failure = Mismatch(s, ReportWith(windows.Json), windows);
     if (!failure.isEmpty())
         throw TStepFailure{ScriptExpectFailed, failure};
     return {};
@@ -690,9 +697,7 @@ TScriptDriver::TAfter TScriptDriver::Close(const TStep& s)
 
 TScriptDriver::TAfter TScriptDriver::HostSelect(const TStep& s)
 {
-    TAddress tree;
-    QString error;
-    ParseAddress("HostWindow/SceneTree", tree, &error);
+    const TAddress tree = HostAddress("SceneTree");
     TPart part;
     part.Kind = TPart::TKind::Node;
     part.Path = s.Texts;
@@ -707,12 +712,9 @@ TScriptDriver::TAfter TScriptDriver::HostSelect(const TStep& s)
 
 TScriptDriver::TAfter TScriptDriver::HostActivate(const TStep& s)
 {
-    TAddress list;
-    QString error;
-    ParseAddress("HostWindow/MaterialList", list, &error);
     TPart part;
     part.Kind = TPart::TKind::Item;
     part.Text = s.Texts.front();
-    ClickPart(list, part, Qt::LeftButton, {}, 2);
+    ClickPart(HostAddress("MaterialList"), part, Qt::LeftButton, {}, 2);
     return {};
 }

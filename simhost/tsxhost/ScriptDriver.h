@@ -88,6 +88,7 @@ private:
     };
     // A step that is running; later steps may run while it waits in a modal window.
     struct TFrame {
+        std::size_t Index;
         std::vector<QPointer<QWidget>> Modals; // the modal windows when it started
         QElapsedTimer Started;
     };
@@ -95,7 +96,7 @@ private:
 
     void Advance();
     bool WaitingForStep();
-    void Finish(int code, const QString& message = {});
+    void Finish(int code);
     void Fail(int line, int code, const QString& message);
 
     TAfter Open(const TStep& s);
@@ -120,6 +121,7 @@ private:
     void ClickPart(const TAddress& target, const TPart& part, Qt::MouseButton button,
                    Qt::KeyboardModifiers modifiers, int clicks);
     nlohmann::json SettingsJson() const;
+    nlohmann::json ReportWith(const nlohmann::json& windows) const;
 
     QString ScriptName_;
     std::vector<TStep> Steps_;

@@ -1,6 +1,7 @@
 // The script driver: its language, how it finds controls and reports them, and its steps
 // played through window-system events on a small window of the test's own.
 #include "ScriptDriver.h"
+#include "TreeView.h"
 #include "UiTree.h"
 
 #include <QApplication>
@@ -487,6 +488,38 @@ TEST_F(DriverTest, ReportsHoldHostWindowsAndSettings)
         Run("report \"" + QString::fromStdString((dir / "none" / "r.json").string()) + "\"\n"),
         ScriptFileFailed);
     std::filesystem::remove_all(dir);
+}
+
+// The form layer's own tree view: a node chosen by its texts, and its in-process drag, run by
+// the mouse events the driver sends, onto another tree that accepts it.
+TEST_F(DriverTest, FormTreeViewNodesAreClickedAndDragged)
+{
+    QWidget form;
+    form.setObjectName("Form");
+    auto* tree = new TTreeView(&form);
+    tree->setObjectName("Tree");
+    tree->setGeometry(0, 0, 200, 150);
+    tree->DragMode = TDragMode::Automatic;
+    TTreeNode* room = tree->AddChild(nullptr, "Room");
+    tree->AddChild(room, "Floor");
+    tree->AddChild(nullptr, "Teapot");
+    tree->FullExpand();
+    auto* bin = new TTreeView(&form);
+    bin->setObjectName("Bin");
+    bin->setGeometry(0, 160, 200, 100);
+    QObject* dropped = nullptr;
+    bin->OnDragOver = [](QObject*, QObject*, int, int, TDragState, bool& accept) { accept = true; };
+    bin->OnDragDrop = [&](QObject*, QObject* source, int, int) { dropped = source; };
+    form.resize(200, 260);
+    form.show();
+
+    ASSERT_EQ(Run("click Form/Tree node \"Room\" \"Floor\"\n"
+                  "expect windows[\"Form/Tree\"].SelectedPath == [\"Room\", \"Floor\"]\n"
+                  "drag Form/Tree node \"Teapot\" to Form/Bin hold 20\n"
+                  "expect windows[\"Form/Tree\"].SelectedPath == [\"Teapot\"]\n"
+                  "click Form/Tree node \"Room\" \"Ceiling\"\n"),
+              ScriptTargetFailed); // every expectation held; the last node is not there
+    EXPECT_EQ(dropped, tree);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "TsxMain.h"
 
+#include "ControlEvents.h"
 #include "FileUtils.h"
 #include "IniFiles.h"
 #include "Settings.h"
@@ -83,19 +84,6 @@ TToolBar* TTsxMainForm::*const BarMembers[] = {&T::MaterialsBar, &T::ImagesBar, 
                                                &T::ObjectsBar};
 const char* const BarNames[] = {"MaterialsBar", "ImagesBar", "ShadersBar", "ObjectsBar"};
 
-// Runs a handler of the window for a control's Qt signal, behind the firewall, under the name
-// "TsxMainForm.Control.Event".
-template <class TSender, class TSignal>
-void ConnectHandler(TTsxMainForm* form, TSender* control, TSignal signal, const char* event,
-                    THandler handler)
-{
-    const std::string name =
-        (form->objectName() + "." + control->objectName() + "." + event).toStdString();
-    QObject::connect(control, signal, form, [form, control, handler, name] {
-        Dispatch(name.c_str(), [&] { (form->*handler)(control); });
-    });
-}
-
 // Names a control by its form name.
 template <class TWidget> TWidget* Named(TWidget* widget, const char* name)
 {
@@ -148,7 +136,10 @@ void TTsxMainForm::Create()
     SheetShaders = Named(PageControl->AddSheet("Shaders"), "SheetShaders");
     SheetObjects = Named(PageControl->AddSheet("Objects"), "SheetObjects");
     PageControl->SetActivePageIndex(0);
-    ConnectHandler(this, PageControl, &TPageControl::Change, "OnChange", &T::PageControlChange);
+    connect(PageControl, &TPageControl::Change, this, [this] {
+        Dispatch(HandlerNameOf(PageControl, "OnChange").c_str(),
+                 [this] { PageControlChange(PageControl); });
+    });
 
     // The panel is aligned before the splitter, so that it is the bottommost of the two.
     PanelSurfaceTool = Named(new TPanel(this), "PanelSurfaceTool");
@@ -194,7 +185,9 @@ void TTsxMainForm::CreateToolBars()
                 continue;
             this->*row.Member = Named(button, row.Name);
             button->SetDown(row.Style == TToolButtonStyle::Check); // check buttons start pressed
-            ConnectHandler(this, button, &QAbstractButton::clicked, "OnClick", row.Handler);
+            button->OnClick = [this, handler = row.Handler](QObject* Sender) {
+                (this->*handler)(Sender);
+            };
         }
     }
 }

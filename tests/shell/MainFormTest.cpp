@@ -4,6 +4,8 @@
 #include <QTest>
 
 #include <fstream>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -246,6 +248,26 @@ TEST_F(ShellTest, OddStoredValuesOpenASaneWindow)
         delete TsxMainForm;
         std::filesystem::remove(PluginDir + "Quorrel.ini");
     }
+}
+
+TEST_F(ShellTest, AFailingToolBarHandlerLeavesTheHostRunning)
+{
+    TTsxMainForm& form = Open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.MatZoomIn->OnClick = [](QObject*) { throw std::runtime_error("zoom failed"); };
+    testing::internal::CaptureStderr();
+    QTest::mouseClick(form.MatZoomIn, Qt::LeftButton);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Swatchery4: TsxMainForm.MatZoomIn.OnClick: zoom failed\n"),
+              std::string::npos)
+        << err;
+    // The window lives on and its other handlers still run.
+    EXPECT_EQ(TsxMainForm, &form);
+    QTest::mouseClick(form.MaterialTool, Qt::LeftButton);
+    EXPECT_FALSE(form.PanelSurfaceTool->isVisible());
+    QTabBar* tabs = form.PageControl->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(3).center());
+    EXPECT_TRUE(form.ObjectsBar->isVisible());
 }
 
 } // namespace

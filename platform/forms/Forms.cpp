@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <deque>
+#include <iterator>
 
 namespace {
 
@@ -48,6 +49,10 @@ struct TQueuedAnswer {
     QString FormName; // empty: any form
     TModalAnswerScope::TAnswer Answer;
 };
+
+// The frame the window manager gave the latest framed window of each border style: the guess
+// for a window not framed yet, so that it seldom needs a second size once it is.
+QSize LastFrameExtra[std::size(BorderFlags)];
 
 std::deque<TQueuedAnswer> ModalAnswers;
 int AnswerScopes = 0;
@@ -140,14 +145,17 @@ void TForm::SetBounds(int left, int top, int width, int height)
 void TForm::ApplyBounds(const QRect& outer)
 {
     // Without a frame yet this places the frame's corner (Qt lets the window manager put the
-    // frame there) and counts the whole size as client; MeetPendingBounds corrects the size.
-    const QSize frameExtra = frameGeometry().size() - size();
+    // frame there) and guesses the frame; MeetPendingBounds corrects the size if need be.
+    const QSize frameExtra =
+        FrameKnown() ? frameGeometry().size() - size() : LastFrameExtra[BorderStyle_];
     move(outer.topLeft());
     ApplyClientSize(outer.size() - frameExtra);
 }
 
 void TForm::MeetPendingBounds()
 {
+    if (isWindow() && frameGeometry() != geometry())
+        LastFrameExtra[BorderStyle_] = frameGeometry().size() - size();
     if (!PendingBounds_ || !isVisible() || !FrameKnown())
         return;
     const QRect outer = *PendingBounds_;

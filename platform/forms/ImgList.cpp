@@ -43,3 +43,16 @@ void TImageList::Draw(QPainter& painter, int x, int y, int index, bool enabled) 
     const QImage& p = Pictures_[static_cast<std::size_t>(index)];
     painter.drawImage(x, y, enabled ? p : Greyed(p));
 }
+
+void TImageList::AddDrawn(std::span<const TDrawPicture> draws)
+{
+    for (const TDrawPicture draw : draws) {
+        QImage picture(Width_, Height_, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        QPainter p(&picture);
+        p.setRenderHint(QPainter::Antialiasing);
+        draw(p);
+        p.end();
+        Add(picture);
+    }
+}

@@ -4,6 +4,7 @@
 
 #include <QImage>
 
+#include <span>
 #include <vector>
 
 class QPainter;
@@ -18,6 +19,10 @@ public:
 
     // Adds a picture, scaled to the list's size when it has another; returns its index.
     int Add(const QImage& picture);
+    // Draws one picture per function, in order, each on a transparent picture of the list's
+    // size with antialiasing on, and adds them.
+    using TDrawPicture = void (*)(QPainter&);
+    void AddDrawn(std::span<const TDrawPicture> draws);
     // An empty image for an index outside the list.
     QImage Picture(int index) const;
     // Draws picture index with its top-left corner at (x, y); nothing for an index outside.

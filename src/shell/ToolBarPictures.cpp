@@ -9,7 +9,7 @@
 
 namespace {
 
-using TDraw = void (*)(QPainter&);
+using TDraw = TImageList::TDrawPicture;
 
 const QColor Ink(32, 32, 48);
 
@@ -181,13 +181,5 @@ const TDraw Pictures[] = {
 
 void AddToolBarPictures(TImageList& images)
 {
-    for (const TDraw draw : Pictures) {
-        QImage picture(images.Width(), images.Height(), QImage::Format_ARGB32_Premultiplied);
-        picture.fill(Qt::transparent);
-        QPainter p(&picture);
-        p.setRenderHint(QPainter::Antialiasing);
-        draw(p);
-        p.end();
-        images.Add(picture);
-    }
+    images.AddDrawn(Pictures);
 }

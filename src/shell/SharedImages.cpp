@@ -1,5 +1,7 @@
 #include "SharedImages.h"
 
+#include "SurfacePictures.h"
+
 #include <memory>
 #include <utility>
 
@@ -17,6 +19,7 @@ TSharedImageLists& SharedImageLists()
     if (!Lists) {
         auto lists = std::make_unique<TSharedImageLists>();
         AddToolBarPictures(lists->ImageList1);
+        AddSurfaceNodePictures(lists->SurfaceNodes);
         Lists = lists.release();
     }
     return *Lists;

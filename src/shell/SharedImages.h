@@ -8,6 +8,8 @@
 struct TSharedImageLists {
     // The main window's tool bar pictures, also used by the windows on its pages.
     TImageList ImageList1{16, 16};
+    // The surface tree's node pictures (the surface tool's ImageList1), also the shader browser's.
+    TImageList SurfaceNodes{16, 16};
 };
 
 TSharedImageLists& SharedImageLists();

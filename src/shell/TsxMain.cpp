@@ -4,6 +4,7 @@
 #include "FileUtils.h"
 #include "IniFiles.h"
 #include "Settings.h"
+#include "SurfaceTool.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -150,9 +151,10 @@ void TTsxMainForm::Create()
     SplitterTool->resize(DesignedClientWidth, SplitterHeight);
     SetAlign(SplitterTool, TAlign::Bottom);
 
-    // The creation steps. The sheets' windows and the surface tool are created and docked here
-    // (each loads its own settings) once they exist; until then the sheets stay empty.
+    // The creation steps: the sheets' windows (each loads its own settings), then the surface
+    // tool, which reads the host's active material.
     PanelToolBars->resize(PanelToolBars->width(), ImagesBar->height());
+    DockForm(new TSurfaceToolForm(this), PanelSurfaceTool, TAlign::Client);
     LoadSettings();
     UpdateToolbars();
 }

@@ -1,6 +1,8 @@
 #include "SurfaceTree.h"
 
 #include "ByteOrder.h"
+#include "DisplayText.h"
+#include "TreeView.h"
 
 #include <charconv>
 
@@ -127,4 +129,90 @@ std::string FormatLayerWeight(float weight)
 std::string LayerMapText(const TLayerData& layer)
 {
     return layer.MapFile.empty() || layer.MapFile == " " ? "(none)" : layer.MapFile;
+}
+
+std::unique_ptr<TPropsData> TPropsData::CreateForParam(TShaderParam& param)
+{
+    auto data = std::make_unique<TPropsData>();
+    data->Kind = pkParam;
+    data->Param = &param;
+    return data;
+}
+
+std::unique_ptr<TPropsData> TPropsData::CreateForShader(TShaderData& shader)
+{
+    auto data = std::make_unique<TPropsData>();
+    data->Kind = pkShader;
+    data->Shader = &shader;
+    return data;
+}
+
+std::unique_ptr<TPropsData> TPropsData::CreateForLayer(TLayerData& layer)
+{
+    auto data = std::make_unique<TPropsData>();
+    data->Kind = pkLayer;
+    data->Layer = &layer;
+    return data;
+}
+
+namespace {
+
+TTreeNode* AddNode(TTreeView& tree, TTreeNode* parent, const std::string& text,
+                   std::int32_t picture, std::unique_ptr<TPropsData> payload = nullptr)
+{
+    TTreeNode* node = tree.AddChild(parent, FromCp1252(text));
+    node->SetImageIndex(picture);
+    node->SetSelectedIndex(picture);
+    if (payload)
+        node->SetPayload(std::move(payload));
+    return node;
+}
+
+void AddLayerNodes(TTreeView& tree, TTreeNode* shaderNode, TLayers& layers)
+{
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        TLayerData& layer = layers[i];
+        if (!layer.Enabled)
+            continue;
+        TTreeNode* layerNode = AddNode(tree, shaderNode, "Layered " + layer.Shader.Name, spParam,
+                                       TPropsData::CreateForLayer(layer));
+        AddShaderNode(tree, layer.Shader, layerNode, spParam);
+        // The base layer has no weight and no map of its own.
+        if (i != 0) {
+            AddNode(tree, layerNode, layer.WeightName + " = " + FormatLayerWeight(layer.Weight),
+                    spAlphaParam);
+            AddNode(tree, layerNode, layer.MapName + " = " + LayerMapText(layer), spTextParam);
+        }
+        shaderNode->Expand(false);
+    }
+}
+
+} // namespace
+
+TTreeNode* AddShaderNode(TTreeView& tree, TShaderData& record, TTreeNode* parent,
+                         std::int32_t picture)
+{
+    TTreeNode* node =
+        AddNode(tree, parent, record.Name, picture, TPropsData::CreateForShader(record));
+    if (record.Layered) {
+        if (TLayers* layers = record.Layers())
+            AddLayerNodes(tree, node, *layers);
+    } else if (TShaderParams* params = record.PlainParams()) {
+        for (TShaderParam& param : *params)
+            AddNode(tree, node, param.Name + " = " + FormatParamValue(param),
+                    ParamImageIndex(param), TPropsData::CreateForParam(param));
+    }
+    return node;
+}
+
+void ShowShaderSet(TTreeView& tree, TShadersData* set)
+{
+    tree.BeginUpdate();
+    tree.Clear();
+    if (set) {
+        for (std::size_t j = 0; j < ShaderSlotCount; ++j)
+            AddShaderNode(tree, set->Slots[j], nullptr, spColorSlot + static_cast<std::int32_t>(j));
+    }
+    tree.FullExpand();
+    tree.EndUpdate();
 }

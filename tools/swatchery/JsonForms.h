@@ -2,6 +2,8 @@
 // floats that read back to the same 32-bit value, bytes as lowercase hex.
 #pragma once
 
+#include "CodePage.h" // Cp1252ToUtf8
+
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
@@ -16,11 +18,6 @@
 // which read back to the same float.
 using TJson = nlohmann::basic_json<nlohmann::ordered_map, std::vector, std::string, bool,
                                    std::int64_t, std::uint64_t, float>;
-
-// Every byte is one character of Windows-1252; the five bytes the code page leaves undefined
-// (0x81, 0x8D, 0x8F, 0x90, 0x9D) become the control characters of the same number, as Windows
-// converts them.
-std::string Cp1252ToUtf8(std::string_view text);
 
 // A number that reads back to the same float (at most 9 significant digits); NaN and the infinities
 // as the strings "nan", "inf" and "-inf".

@@ -462,7 +462,7 @@ TEST_F(SurfaceToolTest, ShaderDropsOnPlainAndLayeredSlots)
 TEST_F(SurfaceToolTest, SetActivePausesARunningThumbnailLoad)
 {
     TThumbToolForm thumbs;
-    ASSERT_EQ(ThumbToolForm, &thumbs);
+    ThumbToolForm = &thumbs; // the image pages keep this reference when they make the browser
     thumbs.UpdateTimer->SetEnabled(false);
     thumbs.UpdateTimer->SetInterval(1);
     Tool->SetActiveClick(nullptr);

@@ -14,8 +14,6 @@
 #include "TsShaderParams.h"
 #include "TsxMain.h"
 
-#include <QAbstractButton>
-
 #include <algorithm>
 
 namespace {
@@ -267,11 +265,9 @@ void TSurfaceToolForm::CreateToolBar()
         this->*row.Member = Named(button, row.Name);
         if (!row.Handler)
             continue;
-        const THandler handler = row.Handler;
-        const std::string name = HandlerNameOf(button, "OnClick");
-        connect(button, &QAbstractButton::clicked, this, [this, button, handler, name] {
-            Dispatch(name.c_str(), [&] { (this->*handler)(button); });
-        });
+        button->OnClick = [this, handler = row.Handler](QObject* Sender) {
+            (this->*handler)(Sender);
+        };
     }
 }
 

@@ -174,6 +174,13 @@ requires(std::is_unsigned_v<T>) void Read(const json& v, T& field, const std::st
     field = static_cast<T>(v.get<int64_t>());
 }
 
+void Read(const json& v, bool& field, const std::string& where)
+{
+    if (!v.is_boolean())
+        Fail(where, "true or false is expected");
+    field = v.get<bool>();
+}
+
 void Read(const json& v, float& field, const std::string& where)
 {
     field = std::bit_cast<float>(GetU32LE(ValueBytes(tsxPARAM_FLOAT, v, where).data()));
@@ -334,35 +341,32 @@ tsxMATERIAL SceneReader::ReadMaterial(const json& v, const std::string& where)
     Optional(v, "color", m.Color, where);
     Optional(v, "surface", m.SurfaceProps, where);
     Optional(v, "ior", m.Ior, where);
-    if (const json* t = Member(v, "texture")) {
-        const std::string at = where + " 'texture'";
-        Object(*t, at);
-        Optional(*t, "type", m.TextureType, at);
-        Optional(*t, "file", m.TextureFile, at);
-        Optional(*t, "values", m.TextureValues, at);
-        Optional(*t, "flags", m.TextureFlags, at);
-    }
-    if (const json* b = Member(v, "bump")) {
-        const std::string at = where + " 'bump'";
-        Object(*b, at);
-        Optional(*b, "file", m.BumpFile, at);
-        Optional(*b, "values", m.BumpValues, at);
-        Optional(*b, "flags", m.BumpFlags, at);
-    }
-    if (const json* e = Member(v, "environment")) {
-        const std::string at = where + " 'environment'";
-        Object(*e, at);
-        Optional(*e, "file", m.EnvrFile, at);
-        Optional(*e, "flags", m.EnvrFlags, at);
-    }
+    // A part of the material given as an object of its own.
+    auto part = [&](const char* key, auto&& read) {
+        if (const json* p = Member(v, key)) {
+            const std::string at = where + " '" + key + "'";
+            read(Object(*p, at), at);
+        }
+    };
+    part("texture", [&](const json& t, const std::string& at) {
+        Optional(t, "type", m.TextureType, at);
+        Optional(t, "file", m.TextureFile, at);
+        Optional(t, "values", m.TextureValues, at);
+        Optional(t, "flags", m.TextureFlags, at);
+    });
+    part("bump", [&](const json& b, const std::string& at) {
+        Optional(b, "file", m.BumpFile, at);
+        Optional(b, "values", m.BumpValues, at);
+        Optional(b, "flags", m.BumpFlags, at);
+    });
+    part("environment", [&](const json& e, const std::string& at) {
+        Optional(e, "file", m.EnvrFile, at);
+        Optional(e, "flags", m.EnvrFlags, at);
+    });
     if (const json* p = Member(v, "procedural"))
         ReadProcedural(*p, m, where + " 'procedural'");
     bool box = true;
-    if (const json* b = Member(v, "shaderBox")) {
-        if (!b->is_boolean())
-            Fail(where + " 'shaderBox'", "true or false is expected");
-        box = b->get<bool>();
-    }
+    Optional(v, "shaderBox", box, where);
     const json* shaders = Member(v, "shaders");
     if (!box) {
         if (shaders &&

@@ -1,5 +1,6 @@
 #include "BridgeFixture.h"
 #include "SysUtils.h"
+#include "TsMaterials.h"
 #include "TsShaderParams.h"
 
 #include <bit>
@@ -256,6 +257,36 @@ TEST_F(ShaderTransfer, AMaterialWithoutAShaderBoxTakesNoShader)
               "checkers");
     EXPECT_EQ(SimHost::LiveModuleShaderInfos(), 0);
     tsxMaterialDestroy(material);
+}
+
+// A fresh material made active: its properties, then its shaders, then the box checked.
+bool MakeActive(TMaterialData& material, TShaderData& color, tsxMATERIAL& host)
+{
+    tsxMaterialCreate(&host);
+    ApplyMaterial(material, host, false);
+    const bool sent = ApplyShader(color, host);
+    if (tsxMaterialIsShaderBoxNull(host) == 1 || tsxMaterialIsShaderBoxValid(host) == 0)
+        tsxMaterialCreateShaderBox(host);
+    return sent;
+}
+
+TEST_F(ShaderTransfer, ShadersGoIntoTheBoxThePropertiesMade)
+{
+    TMaterialData material;
+    TShaderData color = PlainRecord("checkers", 1, {});
+    tsxMATERIAL host = 0;
+    EXPECT_TRUE(MakeActive(material, color, host));
+    EXPECT_EQ(HostShaderInternalName(SimHost::FindMaterial(host)->Slots[0]->Shader), "checkers");
+    EXPECT_EQ(SimHost::CountCalls("tsxMaterialCreateShaderBox"), 0) << "the box was valid";
+    tsxMaterialDestroy(host);
+
+    // Without the box the properties make, the shaders find none; the check makes one from the
+    // properties, so the record's shaders are not in it.
+    SimHost::FailAlways("tsxMaterialCreateShadersFromProps");
+    EXPECT_FALSE(MakeActive(material, color, host));
+    EXPECT_EQ(SimHost::CountCalls("tsxMaterialCreateShaderBox"), 1);
+    EXPECT_EQ(HostShaderInternalName(SimHost::FindMaterial(host)->Slots[0]->Shader), "plain color");
+    tsxMaterialDestroy(host);
 }
 
 TEST_F(ShaderTransfer, AFailedSlotKeepsWhatTheHostMaterialHad)

@@ -16,11 +16,12 @@ struct THostExpectations {
 
 inline void ExpectHostClean(const THostExpectations& expected = {})
 {
-    if (!expected.BadHandleCalls)
+    if (!expected.BadHandleCalls) {
         EXPECT_EQ(SimHost::BadHandleCalls(), 0)
             << "calls with bad handles: " << SimHost::UnknownHandleCalls() << " unknown, "
             << SimHost::DestroyedHandleCalls() << " destroyed, " << SimHost::ForeignDestroyCalls()
             << " destroys of host objects";
+    }
     if (!expected.LiveShaderInfos) {
         std::string live;
         for (const tsxSHADERINFO info : SimHost::ModuleShaderInfos())

@@ -36,7 +36,11 @@ const std::uint8_t* TBitmap::ScanLine(std::int32_t y) const
 
 void TBitmap::LoadFromFile(const std::string& path)
 {
-    const std::vector<std::uint8_t> data = ReadWholeFile(path);
+    LoadFromBytes(ReadWholeFile(path));
+}
+
+void TBitmap::LoadFromBytes(std::span<const std::uint8_t> data)
+{
     TPGPicture picture;
     TPGLoadOptions options;
     options.ReadWarnings = pgwaFail;
@@ -47,7 +51,7 @@ void TBitmap::LoadFromFile(const std::string& path)
     }
     FWidth = picture.Width();
     FHeight = picture.Height();
-    FPixels.assign(picture.Pixels().begin(), picture.Pixels().end());
+    FPixels = picture.ReleasePixels(); // the same layout: taken over, not copied
 }
 
 std::vector<std::uint8_t> TBitmap::ReleasePixels()

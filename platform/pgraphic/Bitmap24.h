@@ -11,6 +11,7 @@
 #include "PGraphic.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,10 @@ public:
     std::uint8_t* ScanLine(std::int32_t y);
     const std::uint8_t* ScanLine(std::int32_t y) const;
 
-    // Replaces the bitmap by a Windows bitmap file. On failure the bitmap is left unchanged.
+    // Replaces the bitmap by a Windows bitmap file, or by one already read into memory. On
+    // failure the bitmap is left unchanged.
     void LoadFromFile(const std::string& path);
+    void LoadFromBytes(std::span<const std::uint8_t> data);
 
     // Hands the pixel memory over; the bitmap is empty afterwards.
     std::vector<std::uint8_t> ReleasePixels();

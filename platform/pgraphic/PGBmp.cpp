@@ -246,48 +246,71 @@ void LoadUncompressed(const TBmpHeader& h, TPGBytes data, TPGPicture& picture,
         picture.ClearRows(0, missing);
 }
 
-void LoadRle(const TBmpHeader& h, TPGBytes data, TPGPicture& picture, const TPGLoadOptions& options)
+// Walks the RLE stream, calling put(x, y, index) for each pixel within a row (y counted in file
+// order, up to the last row). Returns false when the data ends before the end of the bitmap;
+// rowsReached is then the number of rows the stream had reached (a row begun counts).
+template <class Put>
+bool WalkRle(const TBmpHeader& h, TPGBytes data, Put put, std::int64_t& rowsReached)
 {
-    picture.SetSize(static_cast<std::int32_t>(h.Width), static_cast<std::int32_t>(h.Height));
-    picture.Clear();
     const bool rle4 = h.Compression == BiRle4;
     TPGCursor c(data, h.PixelOffset);
     std::int64_t x = 0, y = 0;
-    auto put = [&](unsigned index) {
+    auto next = [&](unsigned index) {
         if (x < h.Width)
-            h.Palette.Put(PictureRow(picture, h, y) + 3 * x, index);
+            put(x, y, index);
         ++x;
     };
     auto nibbleOrByte = [rle4](std::uint8_t byte, unsigned i) {
         return rle4 ? (i % 2 == 0 ? byte >> 4 : byte & 15u) : unsigned{byte};
     };
-    DecodeTolerant(
-        options,
-        [&] {
-            while (y < h.Height) {
-                const std::uint8_t count = c.U8();
-                const std::uint8_t code = c.U8();
-                if (count > 0) { // a run of one index (RLE4: two alternating indexes)
-                    for (unsigned i = 0; i < count; ++i)
-                        put(nibbleOrByte(code, i));
-                } else if (code == 0) { // end of line
-                    x = 0;
-                    ++y;
-                } else if (code == 1) { // end of bitmap
-                    break;
-                } else if (code == 2) { // delta: move right and down
-                    x += c.U8();
-                    y += c.U8();
-                } else { // literal of code indexes, padded to a 16-bit boundary
-                    const std::size_t bytes = rle4 ? (code + 1u) / 2 : code;
-                    const TPGBytes literal = c.Bytes(bytes);
-                    c.Skip(bytes % 2);
-                    for (unsigned i = 0; i < code; ++i)
-                        put(nibbleOrByte(literal[rle4 ? i / 2 : i], i));
-                }
+    try {
+        while (y < h.Height) {
+            const std::uint8_t count = c.U8();
+            const std::uint8_t code = c.U8();
+            if (count > 0) { // a run of one index (RLE4: two alternating indexes)
+                for (unsigned i = 0; i < count; ++i)
+                    next(nibbleOrByte(code, i));
+            } else if (code == 0) { // end of line
+                x = 0;
+                ++y;
+            } else if (code == 1) { // end of bitmap
+                break;
+            } else if (code == 2) { // delta: move right and down
+                x += c.U8();
+                y += c.U8();
+            } else { // literal of code indexes, padded to a 16-bit boundary
+                const std::size_t bytes = rle4 ? (code + 1u) / 2 : code;
+                const TPGBytes literal = c.Bytes(bytes);
+                c.Skip(bytes % 2);
+                for (unsigned i = 0; i < code; ++i)
+                    next(nibbleOrByte(literal[rle4 ? i / 2 : i], i));
             }
+        }
+    } catch (const EPGTruncated&) {
+        rowsReached = std::min(y + (x > 0 ? 1 : 0), h.Height);
+        return false;
+    }
+    rowsReached = h.Height;
+    return true;
+}
+
+// Reads the stream once before allocating (its indexes checked, its end found), then again into
+// the picture. Rows not reached keep the background.
+void LoadRle(const TBmpHeader& h, TPGBytes data, TPGPicture& picture, const TPGLoadOptions& options)
+{
+    std::int64_t rowsReached = 0;
+    const auto check = [&](std::int64_t, std::int64_t, unsigned index) { h.Palette.At(index); };
+    if (!WalkRle(h, data, check, rowsReached))
+        CheckDataCanFill(static_cast<std::uint64_t>(rowsReached),
+                         static_cast<std::uint64_t>(h.Height), options);
+    picture.SetSize(static_cast<std::int32_t>(h.Width), static_cast<std::int32_t>(h.Height));
+    picture.Clear();
+    WalkRle(
+        h, data,
+        [&](std::int64_t x, std::int64_t y, unsigned index) {
+            h.Palette.Put(PictureRow(picture, h, y) + 3 * x, index);
         },
-        [] {}); // rows not reached already hold the background
+        rowsReached);
 }
 
 std::string VersionText(const TBmpHeader& h)

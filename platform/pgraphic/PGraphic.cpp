@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 bool PictureSizeAllowed(std::int64_t width, std::int64_t height)
 {
@@ -46,6 +47,13 @@ void TPGPicture::TakePixels(std::int32_t width, std::int32_t height,
     FWidth = width;
     FHeight = height;
     FRowSize = rowSize;
+}
+
+std::vector<std::uint8_t> TPGPicture::ReleasePixels()
+{
+    FWidth = FHeight = 0;
+    FRowSize = 0;
+    return std::exchange(FPixels, {});
 }
 
 void TPGPicture::Clear()

@@ -5,12 +5,13 @@
 // Limits. A picture holds at most MaxPicturePixels pixels (16384 x 16384, about 805 MB of pixel
 // memory) and no side longer than MaxPictureSide; with that side limit, row padding adds at most
 // 3 MB, so no picture of any shape takes more than about 808 MB. Every reader checks a file's
-// declared size against these limits, and against the file's length where the layout is
-// uncompressed, before it allocates anything. The library decoders may need a working buffer
-// beside the picture (libtiff's RGBA raster, PNG's interlaced rows with alpha, libjpeg's
-// coefficients, capped), so a load can take about twice the picture's memory at its peak. With
-// read warnings ignored, a short compressed file still gets its full-size picture (the rows it
-// does not reach stay background), so its memory follows the declared size, within the limit.
+// declared size against these limits, and against the file's length at its coding's best ratio
+// (CheckDataCanFill: the whole picture, or half of it with read warnings ignored), before it
+// allocates anything, so a file with little pixel data gets no picture of its declared size (a
+// complete RLE bitmap, whose codes may leave pixels unset without data, is the exception). The
+// library decoders need a working buffer beside the picture (libtiff one strip's or row of
+// tiles' RGBA raster, PNG's interlaced rows with alpha or palette indexes, libjpeg's coefficients,
+// capped by the blocks the file can hold).
 #pragma once
 
 #include <cstddef>
@@ -122,6 +123,8 @@ public:
     // Takes over pixel memory laid out as this picture's (rows of RowSize24(width), top first).
     // Throws EReadError when the buffer has the wrong size or the size is beyond the limits.
     void TakePixels(std::int32_t width, std::int32_t height, std::vector<std::uint8_t>&& pixels);
+    // Hands the pixel memory over; the picture is empty afterwards.
+    std::vector<std::uint8_t> ReleasePixels();
 
     TPGColor BackgroundColor;
     TPGStretchMode StretchMode = smPrecise;

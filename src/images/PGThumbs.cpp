@@ -168,6 +168,7 @@ std::unique_ptr<TThumb> TPGThumbs::MakeThumb(const std::string& path) const
         PackSettings().JpegMethod = jmFast;
         PackSettings().GammaCorrection = false;
         TPGPicture source;
+        source.BackgroundColor = ThumbBackground; // transparent areas read as the empty area
         source.LoadOptions.ReadWarnings = pgwaIgnore;
         source.LoadOptions.JpegMethod = jmFast;
 
@@ -212,16 +213,25 @@ std::unique_ptr<TThumb> TPGThumbs::MakeThumb(const std::string& path) const
 
 std::unique_ptr<TThumb> TPGThumbs::MakeThumbViaBitmap(const std::string& path) const
 {
+    // One read of the file serves the bitmap loader and the header.
     TPGPicture source;
+    std::vector<std::uint8_t> data;
     try {
+        data = ReadWholeFile(path);
         TBitmap bitmap;
-        bitmap.LoadFromFile(path);
+        bitmap.LoadFromBytes(data);
         TakeOverBitmap(source, bitmap);
     } catch (const std::exception&) {
         return nullptr;
     }
     auto thumb = std::make_unique<TThumb>();
-    thumb->SetFileName(path);
+    thumb->FileName = path;
+    try {
+        thumb->HeaderInfo = BmpInfo(data);
+    } catch (const std::exception&) {
+        thumb->HeaderInfo = {};
+    }
+    data = {};
     try {
         DrawThumb(*thumb, source, source.Width(), source.Height());
     } catch (const std::exception&) {

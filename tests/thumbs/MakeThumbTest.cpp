@@ -67,6 +67,28 @@ TEST(MakeThumb, PlacesTheScaledImageOnSilver)
     }
 }
 
+TEST(MakeThumb, TransparentPixelsShowTheSilver)
+{
+    // A white decal on transparency (before, the transparent half came out black).
+    TPngWriteSpec layout;
+    layout.Width = 40;
+    layout.Height = 40;
+    layout.ColorType = 6;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const std::uint8_t alpha = x < 20 ? 255 : 0;
+            layout.Rows.insert(layout.Rows.end(), {255, 255, 255, alpha});
+        }
+    TempFolder folder;
+    const std::string path = folder.Write("decal.png", EncodePng(layout));
+    TPGThumbs thumbs;
+    thumbs.SetThumbSize(56, 56);
+    const auto thumb = thumbs.MakeThumb(path);
+    ASSERT_TRUE(thumb && thumb->HasPixels());
+    EXPECT_EQ(PixelAt(thumb->Pixels, thumb->RowBytes, 10, 28), (TPGColor{255, 255, 255}));
+    EXPECT_EQ(PixelAt(thumb->Pixels, thumb->RowBytes, 45, 28), Silver);
+}
+
 TEST(MakeThumb, SmallImagesKeepTheirSize)
 {
     TempFolder folder;

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,11 @@ int FileFailure(const std::string& file, const std::string& reason)
     return ExitFailure;
 }
 
+int FileFailure(const std::string& file, const std::exception& e)
+{
+    return FileFailure(file, dynamic_cast<const std::bad_alloc*>(&e) ? "out of memory" : e.what());
+}
+
 // The value following option `name` at args[i], or nothing (usage error) when it is missing.
 std::optional<std::string> OptionValue(const CommandArgs& args, std::size_t& i)
 {
@@ -43,18 +49,23 @@ std::optional<std::string> OptionValue(const CommandArgs& args, std::size_t& i)
 
 // ---- image decode FILE [-o OUT] -----------------------------------------------------------------
 
-std::vector<std::uint8_t> EncodePpm(const TPGPicture& picture)
+// Writes the picture as a binary PPM, a row at a time (a whole-file buffer would double the
+// memory of a large picture). False when a write fails.
+bool WritePpm(const TPGPicture& picture, std::FILE* out)
 {
     const std::string header = "P6\n" + std::to_string(picture.Width()) + " " +
                                std::to_string(picture.Height()) + "\n255\n";
-    std::vector<std::uint8_t> out(header.begin(), header.end());
-    out.reserve(out.size() + 3 * static_cast<std::size_t>(picture.Width()) * picture.Height());
+    if (std::fputs(header.c_str(), out) < 0)
+        return false;
+    std::vector<std::uint8_t> row(3 * static_cast<std::size_t>(picture.Width()));
     for (std::int32_t y = 0; y < picture.Height(); ++y) {
         const std::uint8_t* p = picture.Row(y);
-        for (std::int32_t x = 0; x < picture.Width(); ++x, p += 3)
-            out.insert(out.end(), {p[2], p[1], p[0]});
+        for (std::size_t i = 0; i < row.size(); i += 3, p += 3)
+            row[i] = p[2], row[i + 1] = p[1], row[i + 2] = p[0];
+        if (std::fwrite(row.data(), 1, row.size(), out) != row.size())
+            return false;
     }
-    return out;
+    return std::fflush(out) == 0;
 }
 
 int DecodeCommand(const CommandArgs& args)
@@ -81,20 +92,18 @@ int DecodeCommand(const CommandArgs& args)
     try {
         picture.LoadFromFile(file);
     } catch (const std::exception& e) {
-        return FileFailure(file, e.what());
+        return FileFailure(file, e);
     }
-    const std::vector<std::uint8_t> ppm = EncodePpm(picture);
     if (out == "-") {
-        if (std::fwrite(ppm.data(), 1, ppm.size(), stdout) != ppm.size() || std::fflush(stdout))
+        if (!WritePpm(picture, stdout))
             return FileFailure("-", std::string("cannot write standard output: ") +
                                         std::strerror(errno));
         return ExitOk;
     }
-    try {
-        SaveBytes(out, ppm);
-    } catch (const std::exception& e) {
-        return FileFailure(out, e.what());
-    }
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(std::fopen(out.c_str(), "wb"),
+                                                           std::fclose);
+    if (!stream || !WritePpm(picture, stream.get()) || std::fclose(stream.release()) != 0)
+        return FileFailure(out, std::string("cannot write: ") + std::strerror(errno));
     return ExitOk;
 }
 
@@ -112,7 +121,7 @@ int InfoCommand(const CommandArgs& args)
             throw EFileError(ErrNoReader);
         info = reader->Info(ReadWholeFile(file));
     } catch (const std::exception& e) {
-        return FileFailure(file, e.what());
+        return FileFailure(file, e);
     }
     const nlohmann::ordered_json json = {
         {"FormatName", info.FormatName},     {"Description", info.Description},
@@ -226,7 +235,12 @@ int ThumbsCommand(const CommandArgs& args)
     std::vector<SheetEntry> sheet;
     const auto start = std::chrono::steady_clock::now();
     for (const std::string& file : files) {
-        std::unique_ptr<TThumb> thumb = thumbs.MakeThumb(file);
+        std::unique_ptr<TThumb> thumb;
+        try {
+            thumb = thumbs.MakeThumb(file);
+        } catch (const std::exception& e) { // only running out of memory gets this far
+            return FileFailure(file, e);
+        }
         if (!sheetPath.empty())
             sheet.push_back({std::filesystem::path(file).filename().string(), std::move(thumb)});
     }
@@ -239,7 +253,7 @@ int ThumbsCommand(const CommandArgs& args)
         try {
             SavePicturePng(sheetPath, MakeContactSheet(sheet, thumbW, thumbH));
         } catch (const std::exception& e) {
-            return FileFailure(sheetPath, e.what());
+            return FileFailure(sheetPath, e);
         }
     }
     return ExitOk;
@@ -254,7 +268,7 @@ int MakeSampleCommand(const CommandArgs& args)
     try {
         WriteSampleTextures(args[0]);
     } catch (const std::exception& e) {
-        return FileFailure(args[0], e.what());
+        return FileFailure(args[0], e);
     }
     return ExitOk;
 }

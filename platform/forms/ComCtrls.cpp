@@ -10,6 +10,8 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTabBar>
 
 #include <algorithm>
@@ -602,6 +604,19 @@ QRect TListView::ItemRect(int index) const
 {
     const QTreeWidgetItem* item = topLevelItem(index);
     return item ? ShownItemRect(*this, visualItemRect(item)) : QRect();
+}
+
+QRect TListView::CheckBoxRect(int index) const
+{
+    const QTreeWidgetItem* item = topLevelItem(index);
+    if (!item || !CheckBoxes_)
+        return {};
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(indexFromItem(item));
+    option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QRect box = style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, this);
+    return ShownItemRect(*this, box);
 }
 
 void TListView::mouseReleaseEvent(QMouseEvent* event)

@@ -265,6 +265,8 @@ public:
     QVariantList CheckedList() const;
     // A row in the list view's coordinates; empty when it is not in view.
     Q_INVOKABLE QRect ItemRect(int index) const;
+    // The check box of a row, where a click toggles it; empty without boxes or out of view.
+    Q_INVOKABLE QRect CheckBoxRect(int index) const;
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -5,8 +5,6 @@
 
 #include <QApplication>
 #include <QPainter>
-#include <QStyle>
-#include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -254,14 +252,6 @@ struct TListViewFixture {
                 note("space up");
         };
     }
-    QRect CheckBoxRect(int index) const
-    {
-        QStyleOptionViewItem option;
-        option.initFrom(List.viewport());
-        option.rect = List.visualItemRect(List.topLevelItem(index));
-        option.features = QStyleOptionViewItem::HasCheckIndicator;
-        return List.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &List);
-    }
 };
 
 TEST(ListView, SpaceTogglesTheFocusedRowBeforeTheHandlersRun)
@@ -286,7 +276,11 @@ TEST(ListView, AClickOnABoxTogglesItBeforeOnClick)
 {
     TListViewFixture f;
     ShowAndWait(f.List);
-    QTest::mouseClick(f.List.viewport(), Qt::LeftButton, {}, f.CheckBoxRect(2).center());
+    const QRect box = f.List.CheckBoxRect(2);
+    ASSERT_FALSE(box.isEmpty());
+    EXPECT_TRUE(f.List.ItemRect(2).contains(box));
+    QTest::mouseClick(f.List.viewport(), Qt::LeftButton, {},
+                      f.List.viewport()->mapFrom(&f.List, box.center()));
     EXPECT_TRUE(f.List.Checked(2));
     // A click on the caption selects the row and leaves its box.
     const QRect row = f.List.visualItemRect(f.List.topLevelItem(0));
@@ -315,6 +309,7 @@ TEST(ListView, ItemRectsAreInTheControlsCoordinatesWhileInView)
               f.List.viewport()->pos() + f.List.visualItemRect(f.List.topLevelItem(0)).topLeft());
     EXPECT_TRUE(f.List.ItemRect(32).isEmpty()); // below the view
     EXPECT_TRUE(f.List.ItemRect(33).isEmpty()); // no such item
+    EXPECT_TRUE(f.List.CheckBoxRect(32).isEmpty());
     // A click at an item's rectangle, mapped as a driver does, lands on that item.
     const QRect third = f.List.ItemRect(2);
     QTest::mouseClick(

@@ -327,6 +327,59 @@ TEST(DrawGrid, DefaultDrawingFillsAndHighlightsBeforeTheHandler)
     EXPECT_EQ(at(4, 4), QColor(Qt::yellow));
 }
 
+TEST(DrawGrid, APressAtAPublishedCellRectFindsThatCell)
+{
+    // As a driver does: the rectangle is the widget's, the press arrives at the viewport, and
+    // the owner's press handler finds the cell from the client position it gets.
+    TDrawGrid grid(nullptr);
+    MakeLinedGrid(grid);
+    grid.SetBorderStyle(TBorderStyle::Single);
+    grid.SetTopRow(7);
+    TGridCoord pressed;
+    TShiftState shift;
+    grid.OnMouseDown = [&](QObject*, TMouseButton, TShiftState s, int x, int y) {
+        pressed = grid.MouseCoord(x, y);
+        shift = s;
+    };
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    for (const TGridCoord cell : {TGridCoord{1, 7}, TGridCoord{3, 9}, TGridCoord{0, 0}}) {
+        const QPoint at = grid.CellRect(cell.X, cell.Y).center();
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                          grid.viewport()->mapFrom(&grid, at));
+        EXPECT_EQ(pressed, cell) << cell.X << "," << cell.Y;
+        EXPECT_TRUE(shift.Shift);
+    }
+}
+
+TEST(DrawGrid, AWheelHandlerThatHandlesTheNotchStopsTheGridsOwnScrolling)
+{
+    TDrawGrid grid(nullptr);
+    MakeLinedGrid(grid);
+    grid.SetScrollBars(TScrollStyle::Vertical);
+    int notches = 0;
+    bool handle = true;
+    grid.OnMouseWheelDown = [&](QObject*, TShiftState, QPoint, bool& handled) {
+        ++notches;
+        handled = handle;
+    };
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    auto turnDown = [&] {
+        const QPoint at(40, 40);
+        QWheelEvent e(at, grid.viewport()->mapToGlobal(at), {}, {0, -120}, Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(grid.viewport(), &e);
+    };
+    turnDown();
+    EXPECT_EQ(notches, 1);
+    EXPECT_EQ(grid.TopRow(), 1);
+    handle = false;
+    turnDown();
+    EXPECT_EQ(notches, 2);
+    EXPECT_EQ(grid.TopRow(), 2);
+}
+
 TEST(DrawGrid, ExtremeSettingsStayInRange)
 {
     TDrawGrid grid(nullptr);

@@ -158,3 +158,15 @@ private:
     bool RightClickSelect_ = false;
     bool DoubleBuffered_ = false;
 };
+
+// Suspends a tree's repainting for a scope, also when the scope is left by an exception.
+class TTreeUpdateLock {
+public:
+    explicit TTreeUpdateLock(TTreeView& tree) : Tree_(tree) { Tree_.BeginUpdate(); }
+    ~TTreeUpdateLock() { Tree_.EndUpdate(); }
+    TTreeUpdateLock(const TTreeUpdateLock&) = delete;
+    TTreeUpdateLock& operator=(const TTreeUpdateLock&) = delete;
+
+private:
+    TTreeView& Tree_;
+};

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,13 @@ TEST(TreeView, UpdatesAreSuspendedUntilTheLastEndUpdate)
     form.Tree->EndUpdate();
     EXPECT_FALSE(form.Tree->updatesEnabled());
     form.Tree->EndUpdate();
+    EXPECT_TRUE(form.Tree->updatesEnabled());
+    try {
+        const TTreeUpdateLock lock(*form.Tree);
+        EXPECT_FALSE(form.Tree->updatesEnabled());
+        throw std::runtime_error("left by an exception");
+    } catch (const std::runtime_error&) {
+    }
     EXPECT_TRUE(form.Tree->updatesEnabled());
 }
 

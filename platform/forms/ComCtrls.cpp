@@ -40,7 +40,12 @@ int TTabSheet::PageIndex() const
 
 TPageControl::TPageControl(QWidget* parent) : QTabWidget(parent), TControl(this)
 {
-    connect(this, &QTabWidget::currentChanged, this, [this](int) {
+    connect(this, &QTabWidget::currentChanged, this, [this](int index) {
+        // Qt's page stack shows the new page with its updates off, and the page's aligned
+        // controls are not placed then (as under a form's update lock); they are placed now.
+        TTabSheet* page = Page(index);
+        if (auto* layout = page ? dynamic_cast<TAlignLayout*>(page->layout()) : nullptr)
+            layout->Realign();
         if (!SettingFromCode_)
             emit Change();
     });

@@ -185,6 +185,28 @@ TEST(PageControl, ChangeFollowsTheUserNotTheCode)
     EXPECT_EQ(change.count(), 1);
 }
 
+TEST(PageControl, APageShownLaterHasItsAlignedControlsPlaced)
+{
+    TPageControl pages(nullptr);
+    pages.resize(300, 200);
+    pages.AddSheet("First");
+    TTabSheet* later = pages.AddSheet("Later");
+    auto* filling = new QWidget(later);
+    SetAlign(filling, TAlign::Client);
+    pages.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pages));
+    for (const bool byUser : {false, true}) {
+        pages.SetActivePageIndex(0);
+        pages.resize(pages.width() + 20, pages.height() + 10); // while the page is hidden
+        if (byUser)
+            QTest::mouseClick(pages.tabBar(), Qt::LeftButton, {},
+                              pages.tabBar()->tabRect(1).center());
+        else
+            pages.SetActivePageIndex(1);
+        EXPECT_EQ(filling->geometry(), later->rect()) << (byUser ? "by the user" : "by code");
+    }
+}
+
 TEST(ToolBar, LaysOutButtonsAndSeparatorsInARow)
 {
     QWidget form;

@@ -155,7 +155,7 @@ tsxSHADER tsxShaderGetNext(tsxSHADER shader); // 0 after the last
 // tsxParameterValueGetData): copy them at once. NULL on failure.
 const char* tsxShaderGetName(tsxSHADER shader);         // display name
 const char* tsxShaderGetInternalName(tsxSHADER shader); // internal name
-int32_t tsxShaderGetClass(tsxSHADER shader);            // 1 to 4; 0 on failure
+int32_t tsxShaderGetClass(tsxSHADER shader); // 1 to 4 (a host may hold others); 0 on failure
 
 // --- Shader infos and parameter values ---
 // An info made by tsxShaderInfoCreate belongs to the module, which destroys it. Infos got from a

@@ -36,6 +36,10 @@ class TDragSession : public QObject {
     Q_OBJECT
 public:
     static TDragSession& Instance();
+    // True once the session is destroyed with the module's static objects: controls destroyed
+    // after it (the module's unload runs among those objects too) have nothing to forget.
+    static bool Gone() { return Gone_; }
+    ~TDragSession() override { Gone_ = true; }
 
     void Begin(TControl* source, bool immediate, int threshold);
     bool IsSource(const TControl* control) const
@@ -76,6 +80,7 @@ private:
     Qt::MouseButtons Buttons_; // buttons held at the last mouse event
     bool HeldAtBegin_ = false; // a button was held when the drag began
     bool CursorSet_ = false;
+    static inline bool Gone_ = false; // a plain flag: still readable once the session is gone
 };
 
 namespace {
@@ -291,7 +296,8 @@ void End(TControl* source, bool drop)
 
 void Forget(const TControl* control)
 {
-    TDragSession::Instance().Forget(control);
+    if (!TDragSession::Gone())
+        TDragSession::Instance().Forget(control);
 }
 
 void NotePointer(QPoint global, Qt::MouseButtons buttons)

@@ -216,7 +216,7 @@ bool TAlignLayout::eventFilter(QObject* watched, QEvent* event)
     return QLayout::eventFilter(watched, event);
 }
 
-TPanel::TPanel(QWidget* parent) : QWidget(parent)
+TPanel::TPanel(QWidget* parent) : QWidget(parent), TControl(this)
 {
     setAutoFillBackground(true);
     SetColor(SysColor(TSysColor::BtnFace));

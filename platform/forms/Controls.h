@@ -11,6 +11,8 @@
 // lays it out once when the lock ends.
 #pragma once
 
+#include "ControlEvents.h"
+
 #include <QLayout>
 #include <QWidget>
 
@@ -70,8 +72,8 @@ enum class TAlignment { LeftJustify, RightJustify, Center };
 // caption inside it (in its middle unless aligned otherwise). With AutoSize it takes the size its
 // visible children need: top and bottom aligned children decide its height (their heights added),
 // left and right aligned ones its width, unaligned ones both (their far edges); client aligned
-// children decide nothing.
-class TPanel : public QWidget {
+// children decide nothing. It has the controls' events (OnResize, the mouse).
+class TPanel : public QWidget, public TControl {
     Q_OBJECT
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
     Q_PROPERTY(QColor Color READ Color WRITE SetColor)

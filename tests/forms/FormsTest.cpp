@@ -677,4 +677,23 @@ TEST(Panel, CaptionColourAndAutoSize)
     EXPECT_EQ(early.height(), 45);
 }
 
+TEST(Panel, ReportsItsResizeToOnResize)
+{
+    TForm form;
+    form.SetClientSize(100, 100);
+    auto* panel = new TPanel(&form);
+    SetAlign(panel, TAlign::Client);
+    std::vector<QSize> sizes;
+    panel->OnResize = [&](QObject* sender) {
+        EXPECT_EQ(sender, panel);
+        sizes.push_back(panel->size());
+    };
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.SetClientSize(140, 90);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(sizes.empty());
+    EXPECT_EQ(sizes.back(), QSize(140, 90));
+}
+
 } // namespace

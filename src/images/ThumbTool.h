@@ -8,8 +8,10 @@
 #pragma once
 
 #include "Forms.h"
+#include "Grids.h"
 #include "PGThumbs.h"
 
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 
@@ -17,8 +19,8 @@
 #include <memory>
 #include <string>
 
+class QPainter;
 class TPanel;
-class TDrawGrid;
 class TStatusBar;
 class TFileListBox;
 class TTimer;
@@ -50,6 +52,12 @@ QRect LabelRect();
 // Slot index of a cell and back, by GridColumns.
 std::int32_t CellToIndex(std::int32_t column, std::int32_t row);
 void IndexToCell(std::int32_t index, std::int32_t& column, std::int32_t& row);
+
+// Thumbnail sizes every refresh keeps: at least one pixel (the cache divides by the area), and
+// at most MaxThumbSize, which bounds the scratch cell picture.
+constexpr std::int32_t MaxThumbSize = 4096;
+// Zooming out stops at this size; neither zoom makes thumbnails smaller, however narrow the grid.
+constexpr std::int32_t MinZoomThumbSize = 16;
 
 class TThumbToolForm : public TForm {
     Q_OBJECT
@@ -93,6 +101,33 @@ public:
     void ZoomInClick();
     void ZoomOutClick();
 
+    // Composes the cell of a slot (any index; those outside the files show the background)
+    // into CellImage.
+    void RenderCell(std::int32_t index, bool selected);
+    // Repaints the cell of a slot now, when it is visible.
+    void RedrawThumb(std::int32_t index);
+    // At most one decode: the next slot of the load queue that needs a thumbnail.
+    void LoadNextThumb();
+
+    // Handlers.
+    void Panel1Resize(QObject* Sender);
+    void DrawGridDrawCell(QObject* Sender, int ACol, int ARow, QRect Rect, TGridDrawState State,
+                          QPainter& Canvas);
+    void DrawGridTopLeftChanged(QObject* Sender);
+    void DrawGridMouseWheelDown(QObject* Sender, TShiftState Shift, QPoint MousePos,
+                                bool& Handled);
+    void DrawGridMouseWheelUp(QObject* Sender, TShiftState Shift, QPoint MousePos, bool& Handled);
+    void DrawGridMouseDown(QObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void DrawGridMouseUp(QObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void DrawGridDblClick(QObject* Sender);
+    void DrawGridStartDrag(QObject* Sender);
+    void DrawGridEndDrag(QObject* Sender, QObject* Target, int X, int Y);
+    void DrawGridDragOver(QObject* Sender, QObject* Source, int X, int Y, TDragState State,
+                          bool& Accept);
+    void StatusBarDrawPanel(QObject* Sender, int Panel, QRect Rect, QPainter& Canvas);
+    void UpdateTimerTimer(QObject* Sender);
+    void DragTimerTimer(QObject* Sender);
+
     // Number of files listed.
     int FileCount() const { return static_cast<int>(Cache.FileNames.size()); }
 
@@ -100,6 +135,14 @@ protected:
     void FormClose(TCloseAction& action) override;
 
 private:
+    // The slot's thumbnail when it has pixels, else null.
+    const TThumb* UsableThumb(std::int32_t index) const;
+    // The slot under a point of the grid's client area; -1 outside the files.
+    std::int32_t IndexAt(int x, int y) const;
+    void SelectCell(std::int32_t index);
+
+    QPoint PressPos_; // of the last press on the grid, where a double click looks
+
     QString PendingPathText() const { return QString::fromStdString(PendingPath); }
     int LoadIntervalValue() const { return LoadInterval; }
     int ReadingIndexValue() const { return ReadingIndex; }

@@ -305,9 +305,14 @@ void TSurfaceToolForm::SetActiveClick(QObject*)
             ApplyMaterial(*CurrentMaterial, HostMaterial, false);
         }
     }
-    if (CurrentShaders)
+    if (CurrentShaders) {
+        // The properties normally give the material its box; when the host failed to make it,
+        // the shaders would find none and be lost, so the box is made before they are sent.
+        if (tsxMaterialIsShaderBoxNull(HostMaterial) == 1)
+            tsxMaterialCreateShaderBox(HostMaterial);
         for (TShaderData& slot : CurrentShaders->Slots)
             ApplyShader(slot, HostMaterial);
+    }
     if (tsxMaterialIsShaderBoxNull(HostMaterial) == 1 ||
         tsxMaterialIsShaderBoxValid(HostMaterial) == 0)
         tsxMaterialCreateShaderBox(HostMaterial);

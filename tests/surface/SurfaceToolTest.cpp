@@ -344,6 +344,18 @@ TEST_F(SurfaceToolTest, OneFailingSlotLeavesTheOthersSent)
     EXPECT_EQ(ActiveSlot(3), "waves");
 }
 
+TEST_F(SurfaceToolTest, ShadersReachTheHostWhenItMadeNoBoxFromTheProperties)
+{
+    TShadersData shaders;
+    shaders.Slots[0] = Plain("checkers", 1);
+    shaders.Slots[2] = Plain("glass", 3);
+    Tool->CurrentShaders = &shaders;
+    SimHost::FailAlways("tsxMaterialCreateShadersFromProps");
+    Tool->SetActiveClick(nullptr);
+    EXPECT_EQ(ActiveSlot(0), "checkers");
+    EXPECT_EQ(ActiveSlot(2), "glass");
+}
+
 TEST_F(SurfaceToolTest, PaintAndAutoPaint)
 {
     const tsxGNODE group = SimHost::AddGroup(0, "Group");

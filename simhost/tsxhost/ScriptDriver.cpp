@@ -450,6 +450,10 @@ void TScriptDriver::Advance()
         Frames_.pop_back();
         Fail(step.Line, failure.Code, failure.Message);
         return;
+    } catch (const std::exception& e) { // nothing may escape into the event loop
+        Frames_.pop_back();
+        Fail(step.Line, ScriptTargetFailed, QString("the step failed: ") + e.what());
+        return;
     }
     Frames_.pop_back();
     if (Done_ || index + 1 != Next_) // later steps ran meanwhile and go on by themselves

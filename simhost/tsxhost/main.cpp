@@ -193,7 +193,8 @@ int main(int argc, char** argv)
         TScriptDriver::TSources sources;
         sources.HostState = [&names] { return HostState(names); };
         sources.HostCounters = [] {
-            return nlohmann::json::parse(SimHost::StateJson(-1)).at("counters");
+            return nlohmann::json::parse(SimHost::StateJson(-1))
+                .value("counters", nlohmann::json());
         };
         if (!modules.empty())
             sources.SettingsFile = QFileInfo(QString::fromStdString(modules.front()->Path()))

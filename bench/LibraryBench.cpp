@@ -1,7 +1,7 @@
 // Loading a material library into its chunk tree, next to merely reading the file's bytes. The
 // library is written at start-up: 1,000 entries with 64 x 64 swatches and shader sets (the
 // sample libraries' entries over and over).
-#include "SampleLibraries.h"
+#include "BenchLibrary.h"
 #include "SimHost.h"
 #include "TsChunks.h"
 
@@ -20,23 +20,7 @@ constexpr std::size_t EntryCount = 1000;
 
 const std::string& LibraryPath()
 {
-    static const std::string path = [] {
-        TSampleLibrary big;
-        big.FileName = "Bench.mlb";
-        const std::vector<TSampleLibrary> samples = SampleLibraries();
-        while (big.Entries.size() < EntryCount) {
-            for (const TSampleLibrary& library : samples) {
-                for (const TSampleEntry& e : library.Entries) {
-                    if (big.Entries.size() < EntryCount)
-                        big.Entries.push_back(e);
-                }
-            }
-        }
-        const auto file = std::filesystem::temp_directory_path() /
-                          ("swatchery-bench-" + std::to_string(::getpid()) + ".mlb");
-        WriteLibrary(big).SaveToFile(file.string());
-        return file.string();
-    }();
+    static const std::string path = WriteRepeatedSampleLibrary(EntryCount, "bench");
     return path;
 }
 

@@ -2,8 +2,8 @@
 // work of one frame while a page of swatches scrolls. The library is written at start-up: 1,000
 // entries with 64 x 64 swatches (the sample libraries' entries over and over). Arguments: the
 // swatch size, then the width and height of the visible area.
+#include "BenchLibrary.h"
 #include "LibView.h"
-#include "SampleLibraries.h"
 
 #include <QApplication>
 #include <QImage>
@@ -21,20 +21,7 @@ constexpr std::size_t EntryCount = 1000;
 
 const std::string& LibraryPath()
 {
-    static const std::string path = [] {
-        TSampleLibrary big;
-        big.FileName = "PaintBench.mlb";
-        const std::vector<TSampleLibrary> samples = SampleLibraries();
-        while (big.Entries.size() < EntryCount)
-            for (const TSampleLibrary& library : samples)
-                for (const TSampleEntry& e : library.Entries)
-                    if (big.Entries.size() < EntryCount)
-                        big.Entries.push_back(e);
-        const auto file = std::filesystem::temp_directory_path() /
-                          ("swatchery-paint-" + std::to_string(::getpid()) + ".mlb");
-        WriteLibrary(big).SaveToFile(file.string());
-        return file.string();
-    }();
+    static const std::string path = WriteRepeatedSampleLibrary(EntryCount, "paint");
     return path;
 }
 

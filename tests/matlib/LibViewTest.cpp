@@ -31,7 +31,7 @@ namespace {
 
 const QColor Gray(128, 128, 128);
 
-struct TEntrySpec {
+struct TTestEntry {
     std::string Tag = "Mat1"; // "Mat1", "PrTx", or "" for an entry without a material
     TMaterialData Material;
     std::optional<TShadersData> Shaders;
@@ -39,9 +39,9 @@ struct TEntrySpec {
     QColor Fill = Qt::red; // the swatch's one colour
 };
 
-TEntrySpec Swatch(QColor fill, int side = 32)
+TTestEntry Swatch(QColor fill, int side = 32)
 {
-    TEntrySpec e;
+    TTestEntry e;
     e.Fill = fill;
     e.Side = side;
     return e;
@@ -58,11 +58,11 @@ std::vector<std::uint8_t> SolidPixels(int width, int height, QColor fill)
 
 // Each entry as the sample libraries write it: "MLbE", its material, the material's "ShBx",
 // the entry's "CImg", linked by ids.
-TMlbWriter Library(const std::vector<TEntrySpec>& entries)
+TMlbWriter Library(const std::vector<TTestEntry>& entries)
 {
     TMlbWriter w;
     std::uint32_t id = 1;
-    for (const TEntrySpec& e : entries) {
+    for (const TTestEntry& e : entries) {
         const std::uint32_t entry = id, material = id + 1;
         w.Chunk({"MLbE", 0, 0, entry, entry, {}}, EntryData("entry " + std::to_string(id)));
         if (!e.Tag.empty()) {
@@ -81,9 +81,9 @@ TMlbWriter Library(const std::vector<TEntrySpec>& entries)
     return w;
 }
 
-std::vector<TEntrySpec> Swatches(int count)
+std::vector<TTestEntry> Swatches(int count)
 {
-    std::vector<TEntrySpec> entries;
+    std::vector<TTestEntry> entries;
     for (int i = 0; i < count; ++i) {
         entries.push_back(Swatch(QColor::fromHsv(i * 36 % 360, 255, 255)));
         entries.back().Material.Color[0] = 0.05f * static_cast<float>(i);
@@ -233,7 +233,7 @@ TEST_F(LibViewTest, NewPanelHasTheDesignedControls)
 TEST_F(LibViewTest, LayoutFollowsCountsCellSizeAndWidth)
 {
     // No entry with a swatch: one empty row, one cell high.
-    TEntrySpec bare = Swatch(Qt::red, 0);
+    TTestEntry bare = Swatch(Qt::red, 0);
     TLibViewForm* empty = Panel(Write("Bare.mlb", Library({bare, bare})));
     EXPECT_EQ(empty->Grid->ItemCount(), 0);
     EXPECT_EQ(empty->Grid->RowCount(), 1);
@@ -290,7 +290,7 @@ TEST_F(LibViewTest, ScrollBarThatAppearsGetsOneMoreLayoutPass)
 TEST_F(LibViewTest, OpeningTakesEntriesWithSwatchesInFileOrder)
 {
     // The second of three entries has no swatch: two cells, the second the third entry's.
-    std::vector<TEntrySpec> entries = Swatches(3);
+    std::vector<TTestEntry> entries = Swatches(3);
     entries[1].Side = 0;
     entries[2].Material.Color[0] = 0.2f;
     const std::string path = Write("Gap.mlb", Library(entries));
@@ -354,7 +354,7 @@ TEST_F(LibViewTest, DamagedLibrariesShowWhatWasRead)
 TEST_F(LibViewTest, CellsDrawRingBevelAndPictureWithinBounds)
 {
     // Red 32 x 32, green 100 x 100 (never drawn), blue 16 x 80, yellow 10 x 10 (never drawn).
-    std::vector<TEntrySpec> entries = {Swatch(Qt::red), Swatch(Qt::green, 100),
+    std::vector<TTestEntry> entries = {Swatch(Qt::red), Swatch(Qt::green, 100),
                                        Swatch(Qt::blue, 16), Swatch(Qt::yellow, 10)};
     entries[2].Side = 0; // written below as 16 x 80
     TMlbWriter w;
@@ -442,7 +442,7 @@ TEST_F(LibViewTest, PressesSelectAndOnlyTheActiveGridHighlights)
 TEST_F(LibViewTest, PressAppliesTheEntryThroughTheSurfaceTool)
 {
     // Without a shader set: the record with its texture found in the host's textures folder.
-    TEntrySpec plain = Swatch(Qt::red);
+    TTestEntry plain = Swatch(Qt::red);
     TMaterialData& m = plain.Material;
     m.Shading = 'p';
     m.Faceting = 'a';
@@ -456,7 +456,7 @@ TEST_F(LibViewTest, PressAppliesTheEntryThroughTheSurfaceTool)
     m.Texture.FileName = "C:\\old\\wood.bmp";
     m.Texture.Values[2] = m.Texture.Values[3] = 1.0f;
     // With one: colour and transparency from its shaders, the four slots sent by name.
-    TEntrySpec shaded = Swatch(Qt::blue);
+    TTestEntry shaded = Swatch(Qt::blue);
     shaded.Tag = "PrTx";
     shaded.Material = m;
     shaded.Material.Texture = {};
@@ -468,7 +468,7 @@ TEST_F(LibViewTest, PressAppliesTheEntryThroughTheSurfaceTool)
                                 FloatParam("Specular", 0.9f), FloatParam("Roughness", 0.3f)});
     set.Slots[3] = PlainShader(4, "none");
     shaded.Shaders = set;
-    TEntrySpec none = Swatch(Qt::green);
+    TTestEntry none = Swatch(Qt::green);
     none.Tag = "";
     TLibViewForm* panel = Panel(Write("Road.mlb", Library({plain, shaded, none})));
 

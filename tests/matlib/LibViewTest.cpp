@@ -287,6 +287,25 @@ TEST_F(LibViewTest, ScrollBarThatAppearsGetsOneMoreLayoutPass)
     EXPECT_EQ(grid.LayoutPasses() - passes, 2);
 }
 
+// Panels made while their window is hidden (the main window makes its pages before it shows)
+// are laid out for their real width once it shows.
+TEST_F(LibViewTest, PanelsMadeHiddenFitOnceShown)
+{
+    QWidget window;
+    window.resize(200, 400);
+    auto* box = new TScrollBox(&window);
+    box->SetBorderStyle(TBorderStyle::None);
+    box->setGeometry(0, 0, 150, 400);
+    auto* panel = new TLibViewForm(box->Content());
+    panel->OpenLibrary(Write("Hidden.mlb", Library(Swatches(10))));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(panel->width(), 150);
+    EXPECT_EQ(panel->Grid->ColCount(), 4);
+    EXPECT_EQ(panel->Grid->RowCount(), 3);
+    EXPECT_EQ(panel->height(), 16 + 3 * 36);
+}
+
 TEST_F(LibViewTest, OpeningTakesEntriesWithSwatchesInFileOrder)
 {
     // The second of three entries has no swatch: two cells, the second the third entry's.
@@ -525,6 +544,10 @@ TEST_F(LibViewTest, ThousandPressesLeakNothing)
     for (int i = 0; i < 1000; ++i)
         Press(*panel, i % 10, 0);
     EXPECT_EQ(SimHost::CountCalls("tsxMaterialCreate"), 1000);
+    // A double click is two presses.
+    QTest::mouseDClick(Window->windowHandle(), Qt::LeftButton, {},
+                       panel->Grid->viewport()->mapTo(Window.get(), CellCentre(*panel, 3, 0)));
+    EXPECT_EQ(SimHost::CountCalls("tsxMaterialCreate"), 1002);
     EXPECT_EQ(SimHost::LiveModuleMaterials(), 1);
     EXPECT_EQ(SimHost::LiveModuleShaderInfos(), 0);
     EXPECT_EQ(SimHost::BadHandleCalls(), 0);

@@ -222,6 +222,10 @@ void TThumbToolForm::RefreshClick()
     StatusBar->SetPanelText(BufferPanel,
                             QString::asprintf("%.2f Mb buffer for %d images in folder",
                                               ThumbBufferKB / 1024.0, files));
+    // An interval below 1 ms (a settings file can hold one) would never tick.
+    LoadInterval = std::max(LoadInterval, 1);
+    if (UpdateTimer->Interval() < 1)
+        UpdateTimer->SetInterval(LoadInterval);
     UpdateTimer->SetEnabled(true);
 }
 

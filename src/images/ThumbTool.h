@@ -90,7 +90,7 @@ public:
     std::string PendingPath;
     TPGThumbs Cache;
     // The configured loader interval in milliseconds. The timer's own interval may be raised for
-    // a while (a pause); the next tick sets it back to this.
+    // a while (a pause); the next tick sets it back to this. A refresh makes it at least 1.
     std::int32_t LoadInterval = 1;
     // The slot the loader examined last.
     std::int32_t ReadingIndex = 0;

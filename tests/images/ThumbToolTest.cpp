@@ -401,6 +401,15 @@ TEST_F(ThumbToolTest, APauseLastsOneTickThenTheConfiguredIntervalReturns)
     Form->UpdateTimerTimer(Form->UpdateTimer);
     EXPECT_EQ(Form->UpdateTimer->Interval(), Form->LoadInterval);
     EXPECT_EQ(Form->Cache.LoadedCount, 1); // the tick after the pause loads as usual
+
+    // An interval that would never tick, as a settings file may give it, becomes 1 ms.
+    Form->LoadInterval = 0;
+    Form->UpdateTimer->SetInterval(0);
+    Form->RefreshClick();
+    EXPECT_EQ(Form->LoadInterval, 1);
+    EXPECT_EQ(Form->UpdateTimer->Interval(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Form->UpdateTimer->Enabled(); }));
+    EXPECT_EQ(Form->Cache.LoadedCount, 3); // through the timer itself
 }
 
 TEST_F(ThumbToolTest, OddFilesFailQuietlyWithinTheBudget)

@@ -47,13 +47,15 @@ double Mitchell(double x)
     return 0;
 }
 
-// Real-valued weights of destination index i over source indexes first, first + 1, ...
-void RealWeights(std::int32_t i, std::int32_t srcLen, std::int32_t dstLen, std::int32_t& first,
-                 std::vector<double>& weights)
+// Real-valued weights of destination index i over source indexes first, first + 1, ... The source
+// has srcLen pixels and stands for srcExtent of them (less when its last pixel covers only part of
+// the image: a reduced decoding rounded up).
+void RealWeights(std::int32_t i, std::int32_t srcLen, double srcExtent, std::int32_t dstLen,
+                 std::int32_t& first, std::vector<double>& weights)
 {
     weights.clear();
-    const double scale = static_cast<double>(srcLen) / dstLen;
-    if (srcLen > dstLen) { // area average over [i * scale, (i + 1) * scale)
+    const double scale = srcExtent / dstLen;
+    if (srcExtent > dstLen) { // area average over [i * scale, (i + 1) * scale)
         const double from = i * scale, to = (i + 1) * scale;
         first = static_cast<std::int32_t>(std::floor(from));
         const std::int32_t last = std::min(srcLen, static_cast<std::int32_t>(std::ceil(to)));
@@ -61,7 +63,7 @@ void RealWeights(std::int32_t i, std::int32_t srcLen, std::int32_t dstLen, std::
             weights.push_back(std::min<double>(j + 1, to) - std::max<double>(j, from));
         return;
     }
-    if (srcLen == dstLen) {
+    if (srcExtent == dstLen) {
         first = i;
         weights.push_back(1);
         return;
@@ -79,15 +81,15 @@ void RealWeights(std::int32_t i, std::int32_t srcLen, std::int32_t dstLen, std::
 
 // Weights for destination indexes [dstFirst, dstLast) of an axis of dstLen pixels drawn from
 // srcLen source pixels, each set normalised to exactly WeightOne.
-TAxisWeights BuildWeights(std::int32_t srcLen, std::int32_t dstLen, std::int32_t dstFirst,
-                          std::int32_t dstLast)
+TAxisWeights BuildWeights(std::int32_t srcLen, double srcExtent, std::int32_t dstLen,
+                          std::int32_t dstFirst, std::int32_t dstLast)
 {
     TAxisWeights axis;
     std::vector<double> real;
     axis.Offset.push_back(0);
     for (std::int32_t i = dstFirst; i < dstLast; ++i) {
         std::int32_t first = 0;
-        RealWeights(i, srcLen, dstLen, first, real);
+        RealWeights(i, srcLen, srcExtent, dstLen, first, real);
         double total = 0;
         for (double w : real)
             total += w;
@@ -114,10 +116,11 @@ std::uint8_t ClampByte(std::int32_t v)
 }
 
 struct TDrawArea {
-    TPGRect Src;         // clipped source rectangle
-    TPGRect Dst;         // destination rectangle as given
-    std::int32_t X0, X1; // visible destination columns [X0, X1)
-    std::int32_t Y0, Y1; // visible destination rows [Y0, Y1)
+    TPGRect Src;             // clipped source rectangle
+    TPGRect Dst;             // destination rectangle as given
+    std::int32_t X0, X1;     // visible destination columns [X0, X1)
+    std::int32_t Y0, Y1;     // visible destination rows [Y0, Y1)
+    double ExtentX, ExtentY; // the source pixels Src stands for (its sides, or a little less)
 };
 
 // Most of a shrinking destination row's source rows are wholly covered and share one weight:
@@ -264,9 +267,9 @@ void DrawAcrossFirst(TPGPicture& dest, const TPGPicture& src, const TDrawArea& a
 void DrawPrecise(TPGPicture& dest, const TPGPicture& src, const TDrawArea& a)
 {
     const TAxisWeights cols =
-        BuildWeights(a.Src.Width(), a.Dst.Width(), a.X0 - a.Dst.Left, a.X1 - a.Dst.Left);
+        BuildWeights(a.Src.Width(), a.ExtentX, a.Dst.Width(), a.X0 - a.Dst.Left, a.X1 - a.Dst.Left);
     const TAxisWeights rows =
-        BuildWeights(a.Src.Height(), a.Dst.Height(), a.Y0 - a.Dst.Top, a.Y1 - a.Dst.Top);
+        BuildWeights(a.Src.Height(), a.ExtentY, a.Dst.Height(), a.Y0 - a.Dst.Top, a.Y1 - a.Dst.Top);
     // Only the source columns that the visible destination columns read.
     const std::int32_t colFirst = cols.First.front();
     const std::int32_t colLast = cols.First.back() + (cols.Offset.back() - cols.Offset.end()[-2]);
@@ -308,9 +311,22 @@ void DrawFast(TPGPicture& dest, const TPGPicture& src, const TDrawArea& a)
 void TPGPicture::StretchDraw(const TPGRect& destRect, const TPGPicture& source,
                              const TPGRect& sourceRect)
 {
+    DrawArea(destRect, source, sourceRect, 0, 0);
+}
+
+void TPGPicture::StretchDrawReduced(const TPGRect& destRect, const TPGPicture& source,
+                                    std::int32_t fullWidth, std::int32_t fullHeight, int denom)
+{
+    DrawArea(destRect, source, Bounds(0, 0, source.Width(), source.Height()),
+             static_cast<double>(fullWidth) / denom, static_cast<double>(fullHeight) / denom);
+}
+
+void TPGPicture::DrawArea(const TPGRect& destRect, const TPGPicture& source,
+                          const TPGRect& sourceRect, double extentX, double extentY)
+{
     if (&source == this) { // drawing from itself: read from a copy
         const TPGPicture copy = source;
-        StretchDraw(destRect, copy, sourceRect);
+        DrawArea(destRect, copy, sourceRect, extentX, extentY);
         return;
     }
     TDrawArea a;
@@ -323,6 +339,9 @@ void TPGPicture::StretchDraw(const TPGRect& destRect, const TPGPicture& source,
     a.X1 = std::min(destRect.Right, FWidth);
     a.Y0 = std::max(destRect.Top, 0);
     a.Y1 = std::min(destRect.Bottom, FHeight);
+    // An extent is at most the source's side and more than one pixel short of it.
+    a.ExtentX = extentX > a.Src.Width() - 1 && extentX < a.Src.Width() ? extentX : a.Src.Width();
+    a.ExtentY = extentY > a.Src.Height() - 1 && extentY < a.Src.Height() ? extentY : a.Src.Height();
     // A destination wider or higher than int32 holds (sides far outside the picture) draws
     // nothing rather than overflow.
     const std::int64_t destWidth = std::int64_t{destRect.Right} - destRect.Left;

@@ -142,6 +142,12 @@ public:
     {
         StretchDraw(destRect, source, Bounds(0, 0, source.Width(), source.Height()));
     }
+    // As StretchDraw of the whole source, for a source holding a picture of fullWidth x
+    // fullHeight decoded at 1/denom with its sides rounded up: its last column and row stand only
+    // for the part of denom pixels the full picture has there, so the image lands where the full
+    // picture's would (precise mode; fast mode takes the whole source).
+    void StretchDrawReduced(const TPGRect& destRect, const TPGPicture& source,
+                            std::int32_t fullWidth, std::int32_t fullHeight, int denom);
 
     // Loads a file with the reader its extension chooses (PGReaders.h), using LoadOptions.
     // Throws EFileError when the file cannot be read or no reader takes the extension, and
@@ -149,6 +155,9 @@ public:
     void LoadFromFile(const std::string& path);
 
 private:
+    // extentX, extentY: the source pixels sourceRect stands for (0: its sides).
+    void DrawArea(const TPGRect& destRect, const TPGPicture& source, const TPGRect& sourceRect,
+                  double extentX, double extentY);
     std::int32_t FWidth = 0, FHeight = 0;
     std::size_t FRowSize = 0;
     std::vector<std::uint8_t> FPixels;

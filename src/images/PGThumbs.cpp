@@ -76,11 +76,15 @@ TPGRect ThumbPlacement(std::int32_t fullWidth, std::int32_t fullHeight, std::int
 
 int JpegScaleDenomFor(std::int32_t fullWidth, std::int32_t fullHeight, const TPGRect& placement)
 {
+    // A DCT-scaled picture is a band-limited stand-in for the pixels' averages (and its chroma is
+    // upsampled coarsely); the precise stretch then shrinking by MinFinalFactor or more keeps its
+    // sharpest edges within a few levels of a full decoding's (measured on Debian's wallpapers:
+    // a factor of 2 left up to 28 levels, 3 up to 16, 4 up to 17 on three 4:2:2 and progressive
+    // 4:2:0 photos and 12 on all others).
+    constexpr std::int64_t MinFinalFactor = 4;
     for (const int denom : {8, 4, 2}) {
-        // libjpeg's scaled size rounds up.
-        const std::int64_t w = (std::int64_t{fullWidth} + denom - 1) / denom;
-        const std::int64_t h = (std::int64_t{fullHeight} + denom - 1) / denom;
-        if (w >= placement.Width() && h >= placement.Height())
+        if (fullWidth >= MinFinalFactor * denom * placement.Width() &&
+            fullHeight >= MinFinalFactor * denom * placement.Height())
             return denom;
     }
     return 1;
@@ -144,7 +148,7 @@ void TPGThumbs::PlanLoad()
 }
 
 void TPGThumbs::DrawThumb(TThumb& thumb, const TPGPicture& source, std::int32_t fullWidth,
-                          std::int32_t fullHeight) const
+                          std::int32_t fullHeight, int denom) const
 {
     if (source.Empty() || ThumbWidth <= 0 || ThumbHeight <= 0)
         return; // stays failed
@@ -153,7 +157,8 @@ void TPGThumbs::DrawThumb(TThumb& thumb, const TPGPicture& source, std::int32_t 
     picture.BackgroundColor = ThumbBackground;
     picture.Clear();
     picture.StretchMode = smPrecise;
-    picture.StretchDraw(ThumbPlacement(fullWidth, fullHeight, ThumbWidth, ThumbHeight), source);
+    const TPGRect placement = ThumbPlacement(fullWidth, fullHeight, ThumbWidth, ThumbHeight);
+    picture.StretchDrawReduced(placement, source, fullWidth, fullHeight, denom);
     thumb.CopyPixelsFrom(picture);
 }
 
@@ -203,7 +208,7 @@ std::unique_ptr<TThumb> TPGThumbs::MakeThumb(const std::string& path) const
             fullWidth = source.Width();
             fullHeight = source.Height();
         }
-        DrawThumb(*thumb, source, fullWidth, fullHeight);
+        DrawThumb(*thumb, source, fullWidth, fullHeight, scaledFromHeader ? denom : 1);
     } catch (const std::exception&) {
         thumb->Width = thumb->Height = thumb->RowBytes = 0;
         thumb->Pixels.clear();
@@ -233,7 +238,7 @@ std::unique_ptr<TThumb> TPGThumbs::MakeThumbViaBitmap(const std::string& path) c
     }
     data = {};
     try {
-        DrawThumb(*thumb, source, source.Width(), source.Height());
+        DrawThumb(*thumb, source, source.Width(), source.Height(), 1);
     } catch (const std::exception&) {
         thumb->Width = thumb->Height = thumb->RowBytes = 0;
         thumb->Pixels.clear();

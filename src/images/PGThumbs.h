@@ -72,8 +72,9 @@ public:
 
 private:
     std::unique_ptr<TThumb> MakeThumbViaBitmap(const std::string& path) const;
+    // source holds the full picture decoded at 1/denom.
     void DrawThumb(TThumb& thumb, const TPGPicture& source, std::int32_t fullWidth,
-                   std::int32_t fullHeight) const;
+                   std::int32_t fullHeight, int denom) const;
 };
 
 // Where the image of a fullWidth x fullHeight file lands on a thumbWidth x thumbHeight thumbnail:
@@ -82,5 +83,5 @@ TPGRect ThumbPlacement(std::int32_t fullWidth, std::int32_t fullHeight, std::int
                        std::int32_t thumbHeight);
 
 // The largest JPEG DCT scale denominator (8, 4 or 2; 1 for none) whose picture is still at least
-// as large as the placement's size.
+// four times the placement's size, leaving the final resize a factor of four or more.
 int JpegScaleDenomFor(std::int32_t fullWidth, std::int32_t fullHeight, const TPGRect& placement);

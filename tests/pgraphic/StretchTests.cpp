@@ -68,6 +68,20 @@ TEST(Stretch, ShrinkingAveragesByCoveredArea)
         EXPECT_EQ(Levels(Stretched(c.Source, c.Width, 1, smPrecise)), c.Expected) << c.Name;
 }
 
+TEST(Stretch, AReducedPictureLandsWhereTheFullOneWould)
+{
+    // A 9-pixel row decoded at 1/4 has 3 pixels, the last standing for 1 of the row's 9: drawn
+    // into 2 pixels, the left takes 4.5 / 4 of the first ones, the right the rest with the last
+    // pixel's quarter (a plain stretch weighs all three alike).
+    const TPGPicture reduced = GreyRow({0, 0, 240});
+    TPGPicture dest(2, 1);
+    dest.StretchDrawReduced(Bounds(0, 0, 2, 1), reduced, 9, 1, 4);
+    EXPECT_EQ(Levels(dest), (std::vector<int>{0, 53})); // 240 x (1 / 4) / (4.5 / 4)
+    TPGPicture plain(2, 1);
+    plain.StretchDraw(Bounds(0, 0, 2, 1), reduced);
+    EXPECT_EQ(Levels(plain), (std::vector<int>{0, 160}));
+}
+
 TEST(Stretch, ShrinkingBothAxesAveragesBlocks)
 {
     TPGPicture source(4, 4);

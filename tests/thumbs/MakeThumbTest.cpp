@@ -191,12 +191,12 @@ struct DenomCase {
     int expected;
 };
 
-TEST(JpegScaleDenomFor, SmallestScaleCoveringThePlacement)
+TEST(JpegScaleDenomFor, SmallestScaleLeavingAFactorOfFour)
 {
     const DenomCase cases[] = {
-        {4000, 3000, 56, 8}, {4000, 3000, 128, 8}, {800, 600, 128, 4}, {200, 100, 56, 2},
-        {100, 90, 56, 1},    {60, 30, 56, 1},      {449, 300, 56, 8}, // ceil(449 / 8) = 57
-        {440, 300, 56, 4},                                            // 440 / 8 = 55 < 56
+        {4000, 3000, 56, 8}, {4096, 3000, 128, 8}, {4095, 3000, 128, 4}, {800, 600, 128, 1},
+        {200, 100, 56, 1},   {100, 90, 56, 1},     {896, 600, 56, 4}, // 896 / 4 = 4 x 56
+        {895, 600, 56, 2},   {1365, 1074, 56, 4},  {1365, 1074, 128, 2},
     };
     for (const DenomCase& c : cases) {
         EXPECT_EQ(JpegScaleDenomFor(c.w, c.h, ThumbPlacement(c.w, c.h, c.thumb, c.thumb)),
@@ -224,42 +224,54 @@ std::vector<std::uint8_t> PhotoSamples(int w, int h)
 }
 
 // The thumbnail made from the scaled-down decoding differs from one made from the full picture
-// by no more than rounding: compare with a full-size decoding shrunk by the same precise stretch.
+// by no more than the project's tolerance (worst 12 levels, mean 1.5): compare with a full-size
+// decoding shrunk by the same precise stretch. (Before, the scaled picture's rounded-up last
+// column and row were stretched as whole ones, and the final resize could be less than 2.)
 TEST(MakeThumb, JpegScaleShortcutMatchesFullDecoding)
 {
-    for (const bool progressive : {false, true}) {
-        TJpegWriteSpec layout;
-        layout.Width = 960;
-        layout.Height = 640;
-        layout.Samples = PhotoSamples(layout.Width, layout.Height);
-        layout.Progressive = progressive;
-        TempFolder folder;
-        const std::string path = folder.Write("photo.jpg", EncodeJpeg(layout));
+    const struct {
+        int w, h;
+    } images[] = {{960, 640}, {1365, 1074}};
+    for (const auto& image : images) {
+        for (const bool progressive : {false, true}) {
+            TJpegWriteSpec layout;
+            layout.Width = image.w;
+            layout.Height = image.h;
+            layout.Samples = PhotoSamples(image.w, image.h);
+            layout.Progressive = progressive;
+            layout.Quality = 95;
+            TempFolder folder;
+            const std::string path = folder.Write("photo.jpg", EncodeJpeg(layout));
+            TPGPicture full;
+            full.LoadOptions.JpegMethod = jmFast;
+            full.LoadFromFile(path);
 
-        TPGThumbs thumbs;
-        thumbs.SetThumbSize(56, 56);
-        const auto thumb = thumbs.MakeThumb(path);
-        ASSERT_TRUE(thumb && thumb->HasPixels());
-
-        TPGPicture full;
-        full.LoadOptions.JpegMethod = jmFast;
-        full.LoadFromFile(path);
-        TPGPicture expected(56, 56);
-        expected.BackgroundColor = Silver;
-        expected.Clear();
-        expected.StretchDraw(ThumbPlacement(960, 640, 56, 56), full);
-
-        int worst = 0;
-        double total = 0;
-        for (int y = 0; y < 56; ++y) {
-            for (int i = 0; i < 56 * 3; ++i) {
-                const int d = std::abs(thumb->Pixels[y * thumb->RowBytes + i] - expected.Row(y)[i]);
-                worst = std::max(worst, d);
-                total += d;
+            for (const int size : {56, 128}) {
+                const std::string what = std::to_string(image.w) +
+                                         (progressive ? " progressive " : " ") +
+                                         std::to_string(size);
+                TPGThumbs thumbs;
+                thumbs.SetThumbSize(size, size);
+                const auto thumb = thumbs.MakeThumb(path);
+                ASSERT_TRUE(thumb && thumb->HasPixels());
+                TPGPicture expected(size, size);
+                expected.BackgroundColor = Silver;
+                expected.Clear();
+                expected.StretchDraw(ThumbPlacement(image.w, image.h, size, size), full);
+                int worst = 0;
+                double total = 0;
+                for (int y = 0; y < size; ++y) {
+                    for (int i = 0; i < size * 3; ++i) {
+                        const int d =
+                            std::abs(thumb->Pixels[y * thumb->RowBytes + i] - expected.Row(y)[i]);
+                        worst = std::max(worst, d);
+                        total += d;
+                    }
+                }
+                EXPECT_LE(worst, 12) << what;
+                EXPECT_LE(total / (size * size * 3), 1.5) << what;
             }
         }
-        EXPECT_LE(worst, 12) << (progressive ? "progressive" : "baseline");
-        EXPECT_LE(total / (56 * 56 * 3), 1.5) << (progressive ? "progressive" : "baseline");
     }
 }
 

@@ -454,4 +454,27 @@ TEST_F(ThumbToolTest, AFolderOfManyFilesLoadsOnlyWhatTheBudgetHolds)
     EXPECT_LE(Form->Cache.LoadedCount, 13);
 }
 
+TEST_F(ThumbToolTest, DestroyedWhileDraggingAndLoading)
+{
+    WriteImages(3);
+    Show(Dir.Path.string());
+    Form->UpdateTimerTimer(Form->UpdateTimer);
+    QTest::mousePress(Window(), Qt::LeftButton, {}, CellCentre(0, 0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Form->DrawGrid->Dragging(); }));
+    Form.reset(); // the drag ends with its source; nothing runs into the destroyed window
+    QTest::qWait(20);
+
+    // The drag is over: a new browser drags afresh.
+    SetUp();
+    Show(Dir.Path.string());
+    Form->UpdateTimerTimer(Form->UpdateTimer);
+    QTest::mouseRelease(Window(), Qt::LeftButton, {}, CellCentre(0, 0)); // the button comes up
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QTest::mousePress(Window(), Qt::LeftButton, {}, CellCentre(0, 0));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Form->DrawGrid->Dragging(); }));
+    QTest::mouseRelease(Window(), Qt::LeftButton, {}, CellCentre(0, 0));
+    EXPECT_FALSE(Form->DrawGrid->Dragging());
+    EXPECT_TRUE(Form->UpdateTimer->Enabled());
+}
+
 } // namespace

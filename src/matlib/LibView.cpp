@@ -193,12 +193,13 @@ void TLibViewForm::DrawSwatch(TMatteGrid* Sender, int Index, TGridDrawState Stat
     // The ring, the bevel's place and the two inner frames in one fill: the bevel and the
     // picture cover the rest of it.
     Canvas.fillRect(Rect, frame);
-    const QRect picture(Rect.topLeft() + QPoint(SwatchBorder, SwatchBorder),
-                        QSize(SwatchSize, SwatchSize));
+    // SwatchSize square at (4, 4), as the cell is SwatchSize + 8 wide and high; a size the
+    // cell could not take stays within the cell.
+    const QRect picture = Rect.adjusted(SwatchBorder, SwatchBorder, -SwatchBorder, -SwatchBorder);
     const TCImg* image = Index >= 0 && static_cast<std::size_t>(Index) < Swatches.size()
                              ? Swatches[Index].Image
                              : nullptr;
-    if (image && image->Drawable() && SwatchSize > 0) {
+    if (image && image->Drawable() && picture.isValid()) {
         image->ToBitmap(*SwatchBitmap);
         // Scaled to the nearest pixel, as the toolkit stretches a bitmap: a smoothed draw of the
         // 24-bit rows takes twice as long and misses a frame's time on a full page of swatches.

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -267,6 +268,27 @@ TEST_F(LibViewTest, LayoutFollowsCountsCellSizeAndWidth)
     EXPECT_EQ(panel->Grid->DefaultColWidth(), 64);
     EXPECT_EQ(panel->Grid->ColCount(), 6);
     EXPECT_EQ(panel->Grid->Selection(), TMatteGrid::NoSelection);
+}
+
+// Sizes no zoom step gives: cells from 1 pixel to the grid's largest, drawn without a picture
+// where none fits.
+TEST_F(LibViewTest, AbsurdSwatchSizesKeepCellsInRange)
+{
+    TLibViewForm* panel = Panel(Write("Sizes.mlb", Library(Swatches(3))));
+    struct TCase {
+        int Size, Cell;
+    };
+    for (const TCase c : {TCase{-20, 1}, TCase{0, 8}, TCase{40000, TDrawGrid::MaxCellSize},
+                          TCase{std::numeric_limits<int>::max(), TDrawGrid::MaxCellSize}}) {
+        panel->SetSwatchSize(c.Size);
+        EXPECT_EQ(panel->SwatchSize, c.Size);
+        EXPECT_EQ(panel->Grid->DefaultColWidth(), c.Cell) << c.Size;
+        EXPECT_EQ(panel->Grid->DefaultRowHeight(), c.Cell) << c.Size;
+        EXPECT_GE(panel->Grid->ColCount(), 1);
+        panel->Grid->repaint();
+    }
+    panel->SetSwatchSize(28);
+    EXPECT_EQ(GridShot(*panel).pixelColor(18, 18), QColor(Qt::red)); // the first swatch
 }
 
 TEST_F(LibViewTest, ScrollBarThatAppearsGetsOneMoreLayoutPass)

@@ -3,7 +3,9 @@
 #include "ControlEvents.h"
 #include "FileUtils.h"
 #include "IniFiles.h"
+#include "ObjectTool.h"
 #include "Settings.h"
+#include "ShaderTool.h"
 #include "SurfaceTool.h"
 
 #include <algorithm>
@@ -154,6 +156,8 @@ void TTsxMainForm::Create()
     // The creation steps: the sheets' windows (each loads its own settings), then the surface
     // tool, which reads the host's active material.
     PanelToolBars->resize(PanelToolBars->width(), ImagesBar->height());
+    DockForm(new TShaderToolForm(SheetShaders), SheetShaders, TAlign::Client);
+    DockForm(new TObjectToolForm(SheetObjects), SheetObjects, TAlign::Client);
     DockForm(new TSurfaceToolForm(this), PanelSurfaceTool, TAlign::Client);
     LoadSettings();
     UpdateToolbars();
@@ -287,9 +291,24 @@ void TTsxMainForm::ImageZoomInClick(QObject*) {}
 void TTsxMainForm::ImageZoomOutClick(QObject*) {}
 void TTsxMainForm::ImageEditTabsClick(QObject*) {}
 void TTsxMainForm::ImageExploreClick(QObject*) {}
-void TTsxMainForm::ObjRefreshClick(QObject*) {}
-void TTsxMainForm::ObjExpandClick(QObject*) {}
-void TTsxMainForm::ObjCollapseClick(QObject*) {}
+
+void TTsxMainForm::ObjRefreshClick(QObject* Sender)
+{
+    if (ObjectToolForm)
+        ObjectToolForm->InspectClick(Sender);
+}
+
+void TTsxMainForm::ObjExpandClick(QObject* Sender)
+{
+    if (ObjectToolForm)
+        ObjectToolForm->ExpandClick(Sender);
+}
+
+void TTsxMainForm::ObjCollapseClick(QObject* Sender)
+{
+    if (ObjectToolForm)
+        ObjectToolForm->CollapseClick(Sender);
+}
 
 void TTsxMainForm::MaterialToolClick(QObject*)
 {

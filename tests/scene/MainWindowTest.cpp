@@ -27,8 +27,7 @@ protected:
         delete TsxMainForm;
         EXPECT_EQ(ShaderToolForm, nullptr);
         EXPECT_EQ(ObjectToolForm, nullptr);
-        EXPECT_EQ(SimHost::BadHandleCalls(), 0);
-        EXPECT_EQ(SimHost::LiveModuleShaderInfos(), 0);
+        ExpectHostClean();
         EXPECT_EQ(SimHost::LiveModuleMaterials(), 0);
         ModuleUnload();
         std::filesystem::remove_all(Dir);

@@ -4,6 +4,7 @@
 // made left alive once the windows are gone.
 #pragma once
 
+#include "HostChecks.h"
 #include "ObjectTool.h"
 #include "ShaderTool.h"
 #include "SimHost.h"
@@ -43,8 +44,7 @@ protected:
     void SetUp() override { SimHost::Reset(); }
     void TearDown() override
     {
-        EXPECT_EQ(SimHost::BadHandleCalls(), 0);
-        EXPECT_EQ(SimHost::LiveModuleShaderInfos(), 0);
+        ExpectHostClean();
         Window.reset();
         EXPECT_EQ(SimHost::LiveModuleMaterials(), 0);
         EXPECT_EQ(ShaderToolForm, nullptr);

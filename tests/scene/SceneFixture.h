@@ -39,6 +39,23 @@ inline std::string Json(const QVariantList& nodes)
 // The expected nodes against the tree's, shown as JSON when they differ.
 #define EXPECT_NODES(tree, expected) EXPECT_EQ(Json((tree)->Nodes()), Json(expected))
 
+// A left-button drag through the window's mouse, from the node at fromPath of one tree to the
+// node at toPath of another.
+inline void DragTreeNode(QWidget& window, TTreeView* from, const QStringList& fromPath,
+                         TTreeView* to, const QStringList& toPath)
+{
+    const QRect source = from->NodeRect(fromPath);
+    const QRect target = to->NodeRect(toPath);
+    ASSERT_FALSE(source.isEmpty()) << fromPath.join("/").toStdString();
+    ASSERT_FALSE(target.isEmpty()) << toPath.join("/").toStdString();
+    const QPoint start = from->mapTo(&window, source.center());
+    const QPoint end = to->mapTo(&window, target.center());
+    QTest::mousePress(window.windowHandle(), Qt::LeftButton, {}, start);
+    QTest::mouseMove(window.windowHandle(), start + QPoint(0, 8)); // past the drag threshold
+    QTest::mouseMove(window.windowHandle(), end);
+    QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, {}, end);
+}
+
 class SceneTest : public testing::Test {
 protected:
     void SetUp() override { SimHost::Reset(); }
@@ -80,21 +97,10 @@ protected:
                           rect.center() - tree->viewport()->pos());
     }
 
-    // A left-button drag from the node at fromPath of one tree to the node at toPath of another.
     void DragNode(TTreeView* from, const QStringList& fromPath, TTreeView* to,
                   const QStringList& toPath)
     {
-        const QRect source = from->NodeRect(fromPath);
-        const QRect target = to->NodeRect(toPath);
-        ASSERT_FALSE(source.isEmpty()) << fromPath.join("/").toStdString();
-        ASSERT_FALSE(target.isEmpty()) << toPath.join("/").toStdString();
-        QWindow* window = Window->windowHandle();
-        const QPoint start = from->mapTo(Window.get(), source.center());
-        const QPoint end = to->mapTo(Window.get(), target.center());
-        QTest::mousePress(window, Qt::LeftButton, {}, start);
-        QTest::mouseMove(window, start + QPoint(0, 8));
-        QTest::mouseMove(window, end);
-        QTest::mouseRelease(window, Qt::LeftButton, {}, end);
+        DragTreeNode(*Window, from, fromPath, to, toPath);
     }
 
     std::unique_ptr<QWidget> Window;

@@ -69,7 +69,6 @@ bool SceneHoldsMaterial(tsxMATERIAL m)
 TObjectToolForm::TObjectToolForm(QWidget* owner) : TForm(owner)
 {
     setObjectName("ObjectToolForm");
-    ObjectToolForm = this;
     CreateToolBar();
     TreeView = new TTreeView(this);
     TreeView->setObjectName("TreeView");
@@ -78,6 +77,7 @@ TObjectToolForm::TObjectToolForm(QWidget* owner) : TForm(owner)
     TreeView->SetImages(&SharedImageLists().ImageList1);
     TreeView->OnClick = [this](QObject* sender) { TreeViewClick(sender); };
     RebuildTree(); // the form's create step
+    ObjectToolForm = this; // once made: a failed creation leaves no reference behind
 }
 
 TObjectToolForm::~TObjectToolForm()

@@ -33,7 +33,6 @@ void SetPicture(TTreeNode* node, int picture)
 TShaderToolForm::TShaderToolForm(QWidget* owner) : TForm(owner)
 {
     setObjectName("ShaderToolForm");
-    ShaderToolForm = this;
     ShaderTree = new TTreeView(this);
     ShaderTree->setObjectName("ShaderTree");
     SetAlign(ShaderTree, TAlign::Client);
@@ -47,6 +46,7 @@ TShaderToolForm::TShaderToolForm(QWidget* owner) : TForm(owner)
     for (const TClassNode& c : ClassNodes)
         SetPicture(ShaderTree->AddChild(nullptr, c.Text), c.Picture);
     FormCreate();
+    ShaderToolForm = this; // once made: a failed creation leaves no reference behind
 }
 
 TShaderToolForm::~TShaderToolForm()

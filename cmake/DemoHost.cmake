@@ -32,13 +32,14 @@ set(crlf "\r\n")
 file(WRITE ${DIR}/Truespac.cfg
      "TextureDir=${DIR}/textures/;${DIR}/bumps/;${DIR}/envirmnt/${crlf}")
 
-# The settings as the windows read them at start: the main window's page (0, Materials), the
-# material explorer's folder and pages (a page's section lists its libraries by full path), the
+# The settings as the windows read them at start: the main window's page (0, Materials) and a
+# size that shows every sample library's swatches at once, the material explorer's folder and pages (a page's section lists its libraries by full path), the
 # image pages (name = folder). A library path is the folder, "/" and the file name, as the
 # explorer forms it.
 file(GLOB libraries RELATIVE ${DIR}/libraries ${DIR}/libraries/*.mlb)
 list(SORT libraries CASE INSENSITIVE)
-set(ini "[Swatchery 4]${crlf}Page=0${crlf}MatDir=${DIR}/libraries${crlf}")
+set(ini "[Swatchery 4]${crlf}Page=0${crlf}Left=40${crlf}Top=40${crlf}Width=660${crlf}Height=740${crlf}")
+string(APPEND ini "MatDir=${DIR}/libraries${crlf}")
 string(APPEND ini "ImageDir=${DIR}/textures${crlf}${crlf}")
 string(APPEND ini "[Sw4 Material Pages]${crlf}Samples=Page${crlf}${crlf}[Sw4 Samples]${crlf}")
 foreach(library IN LISTS libraries)

@@ -180,9 +180,16 @@ void TForm::PlaceByPosition()
     if (!s)
         return;
     const QRect area = Position_ == poScreenCenter ? s->geometry() : s->virtualGeometry();
-    const QRect outer = OuterBounds();
-    SetBounds(area.x() + (area.width() - outer.width()) / 2,
-              area.y() + (area.height() - outer.height()) / 2, outer.width(), outer.height());
+    // Before the window is framed its outer size is the client size and the frame it will get.
+    const QSize outer = PendingBounds_ ? PendingBounds_->size()
+                        : FrameKnown() ? frameGeometry().size()
+                                       : size() + LastFrameExtra[BorderStyle_];
+    const QPoint at(area.x() + (area.width() - outer.width()) / 2,
+                    area.y() + (area.height() - outer.height()) / 2);
+    if (PendingBounds_)
+        SetBounds(at.x(), at.y(), outer.width(), outer.height());
+    else
+        move(at); // the client size stays as the code set it
 }
 
 void TForm::showEvent(QShowEvent* event)

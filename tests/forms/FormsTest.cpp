@@ -508,6 +508,19 @@ TEST(Forms, PositionCentresTheWindowEachTimeItIsShown)
     EXPECT_EQ(designed.frameGeometry().topLeft(), QPoint(12, 34));
 }
 
+TEST(Forms, PositionKeepsAClientSizeSetBeforeTheFirstShow)
+{
+    for (const TForm::TPosition position : {TForm::poScreenCenter, TForm::poDesktopCenter}) {
+        TForm form;
+        form.SetBorderStyle(TForm::bsDialog);
+        form.SetPosition(position);
+        form.SetClientSize(233, 218);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form.Placed(); }, 5000));
+        EXPECT_EQ(form.size(), QSize(233, 218)) << position;
+    }
+}
+
 TEST(Forms, OnShowRunsBeforeEachShowingBehindTheFirewall)
 {
     TForm form;

@@ -3,6 +3,7 @@
 #include "ControlEvents.h"
 #include "FileUtils.h"
 #include "IniFiles.h"
+#include "MatLibsView.h"
 #include "ObjectTool.h"
 #include "Settings.h"
 #include "ShaderTool.h"
@@ -156,6 +157,7 @@ void TTsxMainForm::Create()
     // The creation steps: the sheets' windows (each loads its own settings), then the surface
     // tool, which reads the host's active material.
     PanelToolBars->resize(PanelToolBars->width(), ImagesBar->height());
+    DockForm(new TMatLibsViewForm(this), SheetMaterials, TAlign::Client);
     DockForm(new TShaderToolForm(SheetShaders), SheetShaders, TAlign::Client);
     DockForm(new TObjectToolForm(SheetObjects), SheetObjects, TAlign::Client);
     DockForm(new TSurfaceToolForm(this), PanelSurfaceTool, TAlign::Client);
@@ -206,7 +208,9 @@ std::array<TToolBar*, 4> TTsxMainForm::PageBars() const
 void TTsxMainForm::SaveState()
 {
     SaveSettings();
-    // The material pages' and the image pages' saves follow here once those windows exist.
+    if (MatLibsViewForm)
+        MatLibsViewForm->SaveSettings();
+    // The image pages' save follows here once that window exists.
 }
 
 void TTsxMainForm::LoadSettings()
@@ -282,11 +286,38 @@ void TTsxMainForm::PageControlChange(QObject*)
 
 // The forwarding handlers reach the page windows and the object browser through their
 // module-wide references; while a window does not exist its handlers do nothing.
-void TTsxMainForm::MatZoomInClick(QObject*) {}
-void TTsxMainForm::MatZoomOutClick(QObject*) {}
-void TTsxMainForm::MatZoom100Click(QObject*) {}
-void TTsxMainForm::MatEditTabsClick(QObject*) {}
-void TTsxMainForm::MatExploreClick(QObject*) {}
+void TTsxMainForm::MatZoomInClick(QObject* Sender)
+{
+    if (MatLibsViewForm)
+        MatLibsViewForm->ZoomInClick(Sender);
+}
+
+void TTsxMainForm::MatZoomOutClick(QObject* Sender)
+{
+    if (MatLibsViewForm)
+        MatLibsViewForm->ZoomOutClick(Sender);
+}
+
+void TTsxMainForm::MatZoom100Click(QObject* Sender)
+{
+    if (MatLibsViewForm)
+        MatLibsViewForm->Zoom100Click(Sender);
+}
+
+void TTsxMainForm::MatEditTabsClick(QObject* Sender)
+{
+    if (MatLibsViewForm)
+        MatLibsViewForm->EditTabsClick(Sender);
+}
+
+void TTsxMainForm::MatExploreClick(QObject* Sender)
+{
+    if (!MatLibsViewForm)
+        return;
+    MatLibsViewForm->Explore->SetDown(MatExplore->Down());
+    MatLibsViewForm->ExploreClick(Sender);
+}
+
 void TTsxMainForm::ImageZoomInClick(QObject*) {}
 void TTsxMainForm::ImageZoomOutClick(QObject*) {}
 void TTsxMainForm::ImageEditTabsClick(QObject*) {}

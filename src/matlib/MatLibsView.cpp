@@ -348,7 +348,7 @@ void TMatLibsViewForm::RebuildPanels()
                 panel->OpenLibrary(paths[i]);
             panel->show();
         } catch (...) {
-            // A library that cannot be read shows no panel; the page keeps it.
+            panel->hide(); // a library that cannot be read shows no panel; the page keeps it
         }
     }
     // The stack follows Panels: aligned again in order, each lands below the one before.

@@ -146,9 +146,7 @@ void TPageEditForm::FillList()
 
 void TPageEditForm::ListBoxClick(QObject*)
 {
-    int selected = 0;
-    for (int i = 0; i < ListBox->count(); ++i)
-        selected += ListBox->Selected(i) ? 1 : 0;
+    const int selected = ListBox->SelCount();
     Delete->setEnabled(selected >= 1);
     Edit->setEnabled(selected == 1);
 }
@@ -164,8 +162,10 @@ void TPageEditForm::AddClick(QObject*)
 
 void TPageEditForm::EditClick(QObject*)
 {
-    const int row = ListBox->ItemIndex();
-    if (!Pages || row < 0 || row >= Pages->Count())
+    int row = 0;
+    while (row < ListBox->count() && !ListBox->Selected(row))
+        ++row;
+    if (!Pages || row >= std::min(ListBox->count(), Pages->Count()))
         return;
     std::string name = ToCp1252(ListBox->item(row)->text());
     if (!AskName(name))

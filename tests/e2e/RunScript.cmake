@@ -7,6 +7,8 @@
 #   # scene FILE      the host starts with that scene (a file beside the script)
 #   # demo-host       the program folder is laid out as the demo's (cmake/DemoHost.cmake: sample
 #                     libraries and images, a settings file with pages)
+#   # samples         the sample material libraries are written into the program folder
+#   # copy FILE       a file beside the script is copied into the program folder
 # SWATCHERY_TEST_PLATFORM in the environment names another Qt platform than the one CTest sets
 # (scripts/test runs the window tests under Xvfb too).
 foreach(var HOST MODULE TSXAPI SCRIPT WORK)
@@ -23,7 +25,7 @@ set(expected_code 0)
 set(expected_messages)
 set(scene)
 get_filename_component(script_dir ${SCRIPT} DIRECTORY)
-file(STRINGS ${SCRIPT} lines REGEX "^# (exit|stderr|scene) |^# demo-host$")
+file(STRINGS ${SCRIPT} lines REGEX "^# (exit|stderr|scene|copy) |^# (demo-host|samples)$")
 foreach(line IN LISTS lines)
   if(line MATCHES "^# exit ([0-9]+)$")
     set(expected_code ${CMAKE_MATCH_1})
@@ -34,6 +36,13 @@ foreach(line IN LISTS lines)
   elseif(line STREQUAL "# demo-host")
     set(DIR ${WORK})
     include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/DemoHost.cmake)
+  elseif(line MATCHES "^# copy (.+)$")
+    file(COPY ${script_dir}/${CMAKE_MATCH_1} DESTINATION ${WORK})
+  elseif(line STREQUAL "# samples")
+    execute_process(COMMAND ${SWATCHERY} lib make-sample ${WORK} RESULT_VARIABLE made)
+    if(NOT made EQUAL 0)
+      message(FATAL_ERROR "the sample libraries could not be written: ${made}")
+    endif()
   endif()
 endforeach()
 if(DEFINED ENV{SWATCHERY_TEST_PLATFORM} AND NOT "$ENV{SWATCHERY_TEST_PLATFORM}" STREQUAL "")

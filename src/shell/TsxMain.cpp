@@ -157,7 +157,7 @@ void TTsxMainForm::Create()
     // The creation steps: the sheets' windows (each loads its own settings), then the surface
     // tool, which reads the host's active material.
     PanelToolBars->resize(PanelToolBars->width(), ImagesBar->height());
-    DockForm(new TMatLibsViewForm(this), SheetMaterials, TAlign::Client);
+    DockForm(new TMatLibsViewForm(SheetMaterials), SheetMaterials, TAlign::Client);
     DockForm(new TShaderToolForm(SheetShaders), SheetShaders, TAlign::Client);
     DockForm(new TObjectToolForm(SheetObjects), SheetObjects, TAlign::Client);
     DockForm(new TSurfaceToolForm(this), PanelSurfaceTool, TAlign::Client);

@@ -368,6 +368,10 @@ void TSurfaceToolForm::TreeViewDragDrop(QObject*, QObject* Source, int X, int Y)
             DropShader(*node, ToCp1252(dragged->Text()));
         return;
     }
+    // A swatch dragged from a library panel is no image: the dragged image file would be the last
+    // thumbnail pressed, or none.
+    if (Source && Source->inherits("TMatteGrid"))
+        return;
     DropImage(*node);
 }
 

@@ -1,6 +1,7 @@
 #include "SurfaceFixture.h"
 
 #include "ComCtrls.h"
+#include "MatteGrid.h"
 #include "SurfaceTree.h"
 #include "Timer.h"
 
@@ -426,6 +427,17 @@ TEST_F(SurfaceToolTest, ImageDrops)
     EXPECT_EQ(CountCalls("tsxMaterialCreate"), 1);
     EXPECT_EQ(CountCalls("tsxMaterialSetActive"), 1);
     EXPECT_EQ(Active().Slots[0]->Params[0]->Text, "two.png");
+
+    // A swatch dragged from a library panel is not taken for an image.
+    auto* swatches = new TMatteGrid(Window.get());
+    swatches->setFixedSize(60, 40);
+    swatches->DragMode = TDragMode::Automatic;
+    Window->layout()->addWidget(swatches);
+    QTest::qWait(1);
+    SimHost::ClearCallLog();
+    DraggedImageFile = "stale.png";
+    DragTo(swatches->viewport(), {10, 10}, {"texture map"});
+    EXPECT_TRUE(CallNames().empty());
 
     // A "texture map" without parameters takes nothing.
     Tool->OwnShaders->Slots[0] = Plain("texture map", 1);

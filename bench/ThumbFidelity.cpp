@@ -23,6 +23,28 @@ struct TFidelity {
 
 int ForcedDenom = 0; // --denom N: this JPEG DCT scale instead of MakeThumb's choice
 
+// The file decoded at 1/denom (read warnings ignored, fast DCT) and drawn by the precise stretch
+// where a size x size thumbnail places it.
+TPGPicture StretchedDecoding(const std::string& path, int size, int denom)
+{
+    TPGPicture decoded;
+    decoded.BackgroundColor = Silver;
+    decoded.LoadOptions.ReadWarnings = pgwaIgnore;
+    decoded.LoadOptions.JpegMethod = jmFast;
+    decoded.LoadOptions.JpegScaleDenom = denom;
+    decoded.LoadFromFile(path);
+    TPGHeaderInfo info;
+    if (!ReadImageInfo(path, info))
+        throw EReadError("no header");
+    const int w = denom > 1 ? info.ImageWidth : decoded.Width();
+    const int h = denom > 1 ? info.ImageHeight : decoded.Height();
+    TPGPicture picture(size, size);
+    picture.BackgroundColor = Silver;
+    picture.Clear();
+    picture.StretchDrawReduced(ThumbPlacement(w, h, size, size), decoded, w, h, denom);
+    return picture;
+}
+
 TFidelity Compare(const std::string& path, int size)
 {
     TPGThumbs thumbs;
@@ -30,28 +52,9 @@ TFidelity Compare(const std::string& path, int size)
     auto thumb = thumbs.MakeThumb(path);
     if (!thumb || !thumb->HasPixels())
         throw EReadError("no thumbnail");
-    if (ForcedDenom) {
-        TPGPicture scaled;
-        scaled.LoadOptions.ReadWarnings = pgwaIgnore;
-        scaled.LoadOptions.JpegMethod = jmFast;
-        scaled.LoadOptions.JpegScaleDenom = ForcedDenom;
-        scaled.LoadFromFile(path);
-        TPGPicture t(size, size);
-        t.BackgroundColor = Silver;
-        t.Clear();
-        const int w = thumb->HeaderInfo.ImageWidth, h = thumb->HeaderInfo.ImageHeight;
-        t.StretchDrawReduced(ThumbPlacement(w, h, size, size), scaled, w, h, ForcedDenom);
-        thumb->CopyPixelsFrom(t);
-    }
-    TPGPicture full;
-    full.BackgroundColor = Silver;
-    full.LoadOptions.ReadWarnings = pgwaIgnore;
-    full.LoadOptions.JpegMethod = jmFast;
-    full.LoadFromFile(path);
-    TPGPicture expected(size, size);
-    expected.BackgroundColor = Silver;
-    expected.Clear();
-    expected.StretchDraw(ThumbPlacement(full.Width(), full.Height(), size, size), full);
+    if (ForcedDenom)
+        thumb->CopyPixelsFrom(StretchedDecoding(path, size, ForcedDenom));
+    const TPGPicture expected = StretchedDecoding(path, size, 1);
     TFidelity f;
     double total = 0;
     for (int y = 0; y < size; ++y)

@@ -1,8 +1,8 @@
 // Opening a material page of 10 libraries of 100 entries each (64 x 64 swatches), next to
 // loading the same ten files into chunk trees alone. Two such pages, of twenty files, take
 // turns, so that every page change reloads all ten panels (the panels themselves are reused,
-// as they are after the first page shown); the time includes the layout and the painting of
-// the visible panels that follow the rebuild.
+// as they are after the first page shown). Argument 0 times the rebuild alone, 1 the rebuild
+// with the layout and the painting of the visible panels that follow it.
 #include "BenchLibrary.h"
 #include "Forms.h"
 #include "MatLibsView.h"
@@ -71,7 +71,8 @@ void BM_OpenPageOfTenLibraries(benchmark::State& state)
     for (auto _ : state) {
         view.MatTabControl->SetTabIndex(turn);
         view.MatTabControlChange(view.MatTabControl);
-        QApplication::processEvents(); // layout and painting
+        if (state.range(0) == 1)
+            QApplication::processEvents(); // layout and painting
         turn = 1 - turn;
     }
     std::size_t swatches = 0;
@@ -82,7 +83,7 @@ void BM_OpenPageOfTenLibraries(benchmark::State& state)
 }
 
 BENCHMARK(BM_LoadTenFilesAlone)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenPageOfTenLibraries)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenPageOfTenLibraries)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -94,6 +95,7 @@ int main(int argc, char** argv)
     const auto settings = std::filesystem::temp_directory_path() / "swatchery-page-bench";
     std::filesystem::create_directories(settings);
     PluginDir = settings.string() + "/";
+    Libraries(); // written before any timing
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -2,9 +2,11 @@
 
 #include "ControlEvents.h"
 #include "FileUtils.h"
+#include "ImageLibsView.h"
 #include "IniFiles.h"
 #include "MatLibsView.h"
 #include "ObjectTool.h"
+#include "Options.h"
 #include "Settings.h"
 #include "ShaderTool.h"
 #include "SurfaceTool.h"
@@ -158,6 +160,7 @@ void TTsxMainForm::Create()
     // tool, which reads the host's active material.
     PanelToolBars->resize(PanelToolBars->width(), ImagesBar->height());
     DockForm(new TMatLibsViewForm(SheetMaterials), SheetMaterials, TAlign::Client);
+    DockForm(new TImageLibsViewForm(SheetImages), SheetImages, TAlign::Client);
     DockForm(new TShaderToolForm(SheetShaders), SheetShaders, TAlign::Client);
     DockForm(new TObjectToolForm(SheetObjects), SheetObjects, TAlign::Client);
     DockForm(new TSurfaceToolForm(this), PanelSurfaceTool, TAlign::Client);
@@ -210,7 +213,8 @@ void TTsxMainForm::SaveState()
     SaveSettings();
     if (MatLibsViewForm)
         MatLibsViewForm->SaveSettings();
-    // The image pages' save follows here once that window exists.
+    if (ImageLibsViewForm)
+        ImageLibsViewForm->SaveSettings();
 }
 
 void TTsxMainForm::LoadSettings()
@@ -318,10 +322,31 @@ void TTsxMainForm::MatExploreClick(QObject* Sender)
     MatLibsViewForm->ExploreClick(Sender);
 }
 
-void TTsxMainForm::ImageZoomInClick(QObject*) {}
-void TTsxMainForm::ImageZoomOutClick(QObject*) {}
-void TTsxMainForm::ImageEditTabsClick(QObject*) {}
-void TTsxMainForm::ImageExploreClick(QObject*) {}
+void TTsxMainForm::ImageZoomInClick(QObject* Sender)
+{
+    if (ImageLibsViewForm)
+        ImageLibsViewForm->ZoomInClick(Sender);
+}
+
+void TTsxMainForm::ImageZoomOutClick(QObject* Sender)
+{
+    if (ImageLibsViewForm)
+        ImageLibsViewForm->ZoomOutClick(Sender);
+}
+
+void TTsxMainForm::ImageEditTabsClick(QObject* Sender)
+{
+    if (ImageLibsViewForm)
+        ImageLibsViewForm->EditTabsClick(Sender);
+}
+
+void TTsxMainForm::ImageExploreClick(QObject* Sender)
+{
+    if (!ImageLibsViewForm)
+        return;
+    ImageLibsViewForm->Explore->SetDown(ImageExplore->Down());
+    ImageLibsViewForm->ExploreClick(Sender);
+}
 
 void TTsxMainForm::ObjRefreshClick(QObject* Sender)
 {
@@ -368,8 +393,11 @@ void TTsxMainForm::MaterialTool4Click(QObject* Sender)
     MaterialToolClick(Sender);
 }
 
-// The options dialog is created, shown modally and released here once it exists.
-void TTsxMainForm::OptionsButtonClick(QObject*) {}
+void TTsxMainForm::OptionsButtonClick(QObject*)
+{
+    TOptionsForm dialog;
+    ShowModal(dialog);
+}
 
 void TTsxMainForm::FormClose(TCloseAction& action)
 {

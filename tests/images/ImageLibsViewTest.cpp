@@ -190,6 +190,8 @@ TEST_F(ImageLibsViewTest, PagesOfOneNameShareTheFirstOnesFolderAndSaveAsOne)
     Form->SaveSettings();
     EXPECT_EQ(Ini().ReadSection("Sw4 Image Pages"), std::vector<std::string>{"Twin"});
     EXPECT_EQ(Ini().ReadString("Sw4 Image Pages", "Twin", ""), b); // the value written last
+    Open();
+    EXPECT_EQ(Pages(), QStringList{"Twin=" + Q(b)});
 }
 
 // The page editor as the user works it: pressing Add and answering the name dialog.

@@ -81,8 +81,8 @@ void TImageLibsViewForm::CreateExplorer()
     SetAlign(SplitterExplore, TAlign::Left);
 
     ToolBar = Named(new TToolBar(this), "ToolBar");
-    Explore = Named(ToolBar->AddButton(TToolButtonStyle::Check, 0, "Toggle Explore Panel"),
-                    "Explore");
+    Explore =
+        Named(ToolBar->AddButton(TToolButtonStyle::Check, 0, "Toggle Explore Panel"), "Explore");
     Explore->SetDown(true);
     ToolBar->hide();
 }

@@ -117,7 +117,7 @@ void TOptionsForm::FormShow(QObject*)
 {
     // Without a browser the knobs show the values it would start with.
     LoadDelayKnob->SetPosition(ThumbToolForm ? ThumbToolForm->LoadInterval
-                                                : Settings::DefaultThumbTimer);
+                                             : Settings::DefaultThumbTimer);
     BufferSizeKnob->SetPosition(ThumbBufferKB / BufferStepKB);
 }
 

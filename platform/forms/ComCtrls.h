@@ -131,6 +131,36 @@ private:
     std::vector<TToolButton*> Buttons_; // children
 };
 
+// One row of a window's tool bar table: the member that gets the button (none for a separator),
+// the button's form name, style, picture, hint and handler (none: a click does nothing of the
+// window's).
+template <class TWindow> struct TToolButtonRow {
+    TToolButton* TWindow::*Member;
+    const char* Name;
+    TToolButtonStyle Style;
+    int Picture;
+    const char* Hint;
+    void (TWindow::*Handler)(QObject* Sender);
+};
+
+// Adds the rows' buttons to the bar in order, names them, keeps each in its member and runs its
+// handler as the button's OnClick.
+template <class TWindow, std::size_t N>
+void AddToolButtons(TToolBar& bar, TWindow& window, const TToolButtonRow<TWindow> (&rows)[N])
+{
+    for (const TToolButtonRow<TWindow>& row : rows) {
+        TToolButton* button = bar.AddButton(row.Style, row.Picture, row.Hint);
+        if (!row.Member)
+            continue;
+        button->setObjectName(row.Name);
+        window.*row.Member = button;
+        if (row.Handler)
+            button->OnClick = [&window, handler = row.Handler](QObject* Sender) {
+                (window.*handler)(Sender);
+            };
+    }
+}
+
 enum class TStatusPanelStyle { Text, OwnerDraw };
 
 // Draws a program-drawn panel: Canvas is clipped to Rect, the inside of the panel's bevel.

@@ -76,7 +76,7 @@ TObjectToolForm::TObjectToolForm(QWidget* owner) : TForm(owner)
     TreeView->SetIndent(19);
     TreeView->SetImages(&SharedImageLists().ImageList1);
     TreeView->OnClick = [this](QObject* sender) { TreeViewClick(sender); };
-    RebuildTree(); // the form's create step
+    RebuildTree();         // the form's create step
     ObjectToolForm = this; // once made: a failed creation leaves no reference behind
 }
 
@@ -93,31 +93,15 @@ void TObjectToolForm::CreateToolBar()
     ToolBar1->SetImages(&SharedImageLists().ImageList1);
     ToolBar1->SetShowHint(true);
     SetAlign(ToolBar1, TAlign::Top);
-    using THandler = void (TObjectToolForm::*)(QObject*);
     using T = TObjectToolForm;
-    struct TButtonRow {
-        TToolButton* T::*Member;
-        const char* Name;
-        const char* Hint;
-        int Picture;
-        THandler Handler;
-    };
+    constexpr TToolButtonStyle Button = TToolButtonStyle::Button;
     // The pictures of the main window's Objects bar, which stands in for this one.
-    const TButtonRow rows[] = {
-        {&T::Inspect, "Inspect", "Refresh", 8, &T::InspectClick},
-        {&T::Expand, "Expand", "Expand All", 6, &T::ExpandClick},
-        {&T::Collapse, "Collapse", "Collapse All", 7, &T::CollapseClick},
+    const TToolButtonRow<T> rows[] = {
+        {&T::Inspect, "Inspect", Button, 8, "Refresh", &T::InspectClick},
+        {&T::Expand, "Expand", Button, 6, "Expand All", &T::ExpandClick},
+        {&T::Collapse, "Collapse", Button, 7, "Collapse All", &T::CollapseClick},
     };
-    for (const TButtonRow& row : rows) {
-        TToolButton* button = ToolBar1->AddButton(TToolButtonStyle::Button, row.Picture, row.Hint);
-        button->setObjectName(row.Name);
-        this->*row.Member = button;
-        const THandler handler = row.Handler;
-        const std::string name = HandlerNameOf(button, "OnClick");
-        connect(button, &QAbstractButton::clicked, this, [this, button, handler, name] {
-            Dispatch(name.c_str(), [&] { (this->*handler)(button); });
-        });
-    }
+    AddToolButtons(*ToolBar1, *this, rows);
     ToolBar1->hide();
 }
 

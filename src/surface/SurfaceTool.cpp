@@ -238,18 +238,9 @@ void TSurfaceToolForm::CreateToolBar()
     ToolBar1->SetImages(&ImageList2);
     ToolBar1->SetShowHint(true);
     SetAlign(ToolBar1, TAlign::Top);
-    using THandler = void (TSurfaceToolForm::*)(QObject*);
-    struct TButtonRow {
-        TToolButton* TSurfaceToolForm::*Member;
-        const char* Name;
-        TToolButtonStyle Style;
-        int Picture;
-        const char* Hint;
-        THandler Handler;
-    };
     using S = TToolButtonStyle;
     using T = TSurfaceToolForm;
-    const TButtonRow rows[] = {
+    const TToolButtonRow<T> rows[] = {
         {&T::ShowActiveSurface, "ShowActiveSurface", S::Button, 0, "Get active material",
          &T::GetActiveClick},
         {&T::SetActive, "SetActive", S::Button, 1, "Set active material", &T::SetActiveClick},
@@ -258,17 +249,7 @@ void TSurfaceToolForm::CreateToolBar()
         {&T::AutoPaint, "AutoPaint", S::Check, 3, "Auto paint object when material is changed",
          nullptr},
     };
-    for (const TButtonRow& row : rows) {
-        TToolButton* button = ToolBar1->AddButton(row.Style, row.Picture, row.Hint);
-        if (!row.Member)
-            continue;
-        this->*row.Member = Named(button, row.Name);
-        if (!row.Handler)
-            continue;
-        button->OnClick = [this, handler = row.Handler](QObject* Sender) {
-            (this->*handler)(Sender);
-        };
-    }
+    AddToolButtons(*ToolBar1, *this, rows);
 }
 
 void TSurfaceToolForm::GetActiveClick(QObject*)

@@ -242,6 +242,10 @@ RowsTheDataCanHold(TIFF* tif, const TiffStriles& s, std::uint32_t height, std::s
         const std::uint64_t bytes = TIFFGetStrileByteCount(tif, i);
         held += ratio ? std::min(rows, bytes * ratio / s.rowBytes) : rows;
     }
+    // Strips may overlap (a hostile file points thousands of them at the same few bytes): the
+    // file as a whole holds no more rows than its length could at the best ratio.
+    if (ratio)
+        held = std::min<std::uint64_t>(held, dataSize * ratio / s.rowBytes);
     return {held, covered};
 }
 

@@ -31,10 +31,26 @@ enum class TDragState { Enter, Leave, Move };
 
 // Windows virtual-key codes the windows use.
 enum TVirtualKey : int {
-    VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D, VK_SHIFT = 0x10, VK_CONTROL = 0x11,
-    VK_ESCAPE = 0x1B, VK_SPACE = 0x20, VK_PRIOR = 0x21, VK_NEXT = 0x22, VK_END = 0x23,
-    VK_HOME = 0x24, VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28,
-    VK_INSERT = 0x2D, VK_DELETE = 0x2E, VK_ADD = 0x6B, VK_SUBTRACT = 0x6D, VK_F5 = 0x74
+    VK_BACK = 0x08,
+    VK_TAB = 0x09,
+    VK_RETURN = 0x0D,
+    VK_SHIFT = 0x10,
+    VK_CONTROL = 0x11,
+    VK_ESCAPE = 0x1B,
+    VK_SPACE = 0x20,
+    VK_PRIOR = 0x21,
+    VK_NEXT = 0x22,
+    VK_END = 0x23,
+    VK_HOME = 0x24,
+    VK_LEFT = 0x25,
+    VK_UP = 0x26,
+    VK_RIGHT = 0x27,
+    VK_DOWN = 0x28,
+    VK_INSERT = 0x2D,
+    VK_DELETE = 0x2E,
+    VK_ADD = 0x6B,
+    VK_SUBTRACT = 0x6D,
+    VK_F5 = 0x74
 };
 
 using TNotifyEvent = std::function<void(QObject* Sender)>;
@@ -56,6 +72,13 @@ using TEndDragEvent = std::function<void(QObject* Sender, QObject* Target, int X
 // Runs handler behind the firewall. handlerName names it in the line a failure writes, e.g.
 // "SurfaceToolForm.TreeViewDragDrop". Returns false when the handler failed.
 bool Dispatch(const char* handlerName, const std::function<void()>& handler);
+
+// Gives a window's control its form name as its object name; returns the control.
+template <class TWidget> TWidget* Named(TWidget* widget, const char* name)
+{
+    widget->setObjectName(name);
+    return widget;
+}
 
 // Shift state from Qt's modifiers and buttons.
 TShiftState ShiftFromQt(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);

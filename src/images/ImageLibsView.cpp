@@ -15,12 +15,6 @@
 
 namespace {
 
-template <class TWidget> TWidget* Named(TWidget* widget, const char* name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
-
 constexpr int ExplorerWidth = 128;
 constexpr int SpacerHeight = 4;
 constexpr int SplitterWidth = 5;

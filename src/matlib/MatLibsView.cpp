@@ -20,12 +20,6 @@
 
 namespace {
 
-template <class TWidget> TWidget* Named(TWidget* widget, const char* name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
-
 const QColor PanelsBackground(128, 128, 128);
 
 bool LessText(const std::string& a, const std::string& b)

@@ -11,12 +11,6 @@
 
 namespace {
 
-template <class TWidget> TWidget* Named(TWidget* widget, const char* name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
-
 TButton* PlacedButton(QWidget* parent, const char* name, const QString& caption, QRect place)
 {
     auto* button = Named(new TButton(parent, caption), name);

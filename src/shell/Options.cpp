@@ -11,12 +11,6 @@
 
 namespace {
 
-template <class TWidget> TWidget* Named(TWidget* widget, const char* name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
-
 const char* const KnobHint = "Drag knob to change the value";
 
 const char* const BufferSizeText =

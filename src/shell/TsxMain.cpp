@@ -90,13 +90,6 @@ TToolBar* TTsxMainForm::*const BarMembers[] = {&T::MaterialsBar, &T::ImagesBar, 
                                                &T::ObjectsBar};
 const char* const BarNames[] = {"MaterialsBar", "ImagesBar", "ShadersBar", "ObjectsBar"};
 
-// Names a control by its form name.
-template <class TWidget> TWidget* Named(TWidget* widget, const char* name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
-
 int ClampStored(std::int32_t value, int low, int high)
 {
     return std::clamp<int>(value, low, high);

@@ -22,12 +22,6 @@ namespace {
 constexpr int ThumbPauseMs = 2000;
 constexpr int MaxLayerPlaces = 9;
 
-template <class TWidget> TWidget* Named(TWidget* widget, const char* name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
-
 bool IsPolyhedron(tsxSOBJ object)
 {
     return object != 0 && (tsxSobjGetType(object) & 0xFF) == tsxSOBJTYPE_POLYHEDRON;

@@ -6,8 +6,8 @@
 // Limits: the size must pass CheckImageSize before anything is allocated, and libtiff may allocate
 // at most MaxLibtiffAlloc in one piece (a strip or tile buffer). Before allocating, the strips or
 // tiles within the file must be able to hold the image's rows at their compression's best ratio
-// (BestRatios: stored 1, PackBits 64, LZW 4096 bytes from a 12-bit code, Deflate 1032; others are
-// not bounded by their length), or with pgwaIgnore half of them (CheckDataCanFill). The image is
+// (BestRatios: stored 1, PackBits 64, LZW 2731, Deflate 1032, JPEG 1024; others are not bounded
+// by their length), or with pgwaIgnore half of them (CheckDataCanFill). The image is
 // decoded a strip or a row of tiles at a time into the picture, so beside it a load needs one
 // band's RGBA raster and libtiff's strip or tile buffer.
 #include "PGReaders.h"
@@ -160,9 +160,15 @@ struct TiffRatio {
 };
 
 const TiffRatio BestRatios[] = {
-    {COMPRESSION_NONE, 1},       {COMPRESSION_PACKBITS, 64},
-    {COMPRESSION_LZW, 2731},     {COMPRESSION_ADOBE_DEFLATE, 1032},
+    {COMPRESSION_NONE, 1},
+    {COMPRESSION_PACKBITS, 64},
+    {COMPRESSION_LZW, 2731},
+    {COMPRESSION_ADOBE_DEFLATE, 1032},
     {COMPRESSION_DEFLATE, 1032},
+    // JPEG's Huffman coding takes at least a quarter byte per 8 x 8 block, 512 decoded bytes a
+    // byte with subsampled chroma: 1024 leaves a factor of two.
+    {COMPRESSION_JPEG, 1024},
+    {COMPRESSION_OJPEG, 1024},
 };
 
 // How the strips or tiles of the image cover its rows: they run along the rows, plane by plane.

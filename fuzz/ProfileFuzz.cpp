@@ -12,7 +12,10 @@ namespace {
 
 const std::string& FilePath()
 {
-    static const std::string path = "/tmp/profile-fuzz-" + std::to_string(::getpid()) + ".ini";
+    // TMPDIR may name a memory file system, where the settings file's sync on every write is free.
+    const char* dir = std::getenv("TMPDIR");
+    static const std::string path = std::string(dir && *dir ? dir : "/tmp") + "/profile-fuzz-" +
+                                    std::to_string(::getpid()) + ".ini";
     return path;
 }
 

@@ -14,6 +14,7 @@
 // capped by the blocks the file can hold).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -69,9 +70,10 @@ inline TPGRect Bounds(std::int32_t left, std::int32_t top, std::int32_t width, s
 }
 
 // Settings that every picture created later starts with (the pack-wide JPEG method and gamma).
+// Atomic: pictures are made on worker threads while the window's thread may set them.
 struct TPGPackSettings {
-    TPGJpegMethod JpegMethod = jmFast;
-    bool GammaCorrection = false; // gamma correction on load (PNG gAMA); off
+    std::atomic<TPGJpegMethod> JpegMethod = jmFast;
+    std::atomic<bool> GammaCorrection = false; // gamma correction on load (PNG gAMA); off
 };
 TPGPackSettings& PackSettings();
 

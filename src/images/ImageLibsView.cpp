@@ -13,6 +13,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int ExplorerWidth = 128;
@@ -120,6 +122,8 @@ void TImageLibsViewForm::LoadSettings()
     ThumbBufferKB = ini.ReadInteger(MainSection, KeyThumbBuffer, DefaultThumbBuffer);
     ThumbSizeX = ini.ReadInteger(MainSection, KeyThumbSizeX, DefaultThumbSizeX);
     ThumbSizeY = ini.ReadInteger(MainSection, KeyThumbSizeY, DefaultThumbSizeY);
+    ThumbThreads = std::clamp(ini.ReadInteger(MainSection, KeyThumbThreads, DefaultThumbThreads()),
+                              0, MaxThumbThreads);
     Explorer(ini.ReadString(MainSection, KeyImageDir, DirectoryListBox->Directory()));
     for (const auto& [name, folder] : ini.ReadSectionValues(ImagePagesSection))
         Pages.Add(name + "=" + folder);
@@ -135,6 +139,7 @@ void TImageLibsViewForm::SaveSettings()
     ini.WriteInteger(MainSection, KeyThumbBuffer, ThumbBufferKB);
     ini.WriteInteger(MainSection, KeyThumbSizeX, ThumbSizeX);
     ini.WriteInteger(MainSection, KeyThumbSizeY, ThumbSizeY);
+    ini.WriteInteger(MainSection, KeyThumbThreads, ThumbThreads);
     ini.WriteString(MainSection, KeyImageDir, DirectoryListBox->Directory());
     // A page name the file cannot hold as a key is skipped by the file; the others are saved.
     ini.EraseSection(ImagePagesSection);

@@ -147,76 +147,28 @@ void TPGThumbs::PlanLoad()
     QueuePos = 0;
 }
 
-void TPGThumbs::DrawThumb(TThumb& thumb, const TPGPicture& source, std::int32_t fullWidth,
-                          std::int32_t fullHeight, int denom) const
+namespace {
+
+// Draws source, the full picture decoded at 1/denom, onto a thumbnail of the given size.
+void DrawThumb(TThumb& thumb, const TPGPicture& source, std::int32_t fullWidth,
+               std::int32_t fullHeight, int denom, std::int32_t thumbWidth,
+               std::int32_t thumbHeight)
 {
-    if (source.Empty() || ThumbWidth <= 0 || ThumbHeight <= 0)
+    if (source.Empty() || thumbWidth <= 0 || thumbHeight <= 0)
         return; // stays failed
     TPGPicture picture;
-    picture.SetSize(ThumbWidth, ThumbHeight, ThumbPixelFormat);
+    picture.SetSize(thumbWidth, thumbHeight, ThumbPixelFormat);
     picture.BackgroundColor = ThumbBackground;
     picture.Clear();
     picture.StretchMode = smPrecise;
-    const TPGRect placement = ThumbPlacement(fullWidth, fullHeight, ThumbWidth, ThumbHeight);
+    const TPGRect placement = ThumbPlacement(fullWidth, fullHeight, thumbWidth, thumbHeight);
     picture.StretchDrawReduced(placement, source, fullWidth, fullHeight, denom);
     thumb.CopyPixelsFrom(picture);
 }
 
-std::unique_ptr<TThumb> TPGThumbs::MakeThumb(const std::string& path) const
-{
-    if (HasBmpExtension(path))
-        return MakeThumbViaBitmap(path);
-
-    auto thumb = std::make_unique<TThumb>();
-    thumb->FileName = path;
-    try {
-        PackSettings().JpegMethod = jmFast;
-        PackSettings().GammaCorrection = false;
-        TPGPicture source;
-        source.BackgroundColor = ThumbBackground; // transparent areas read as the empty area
-        source.LoadOptions.ReadWarnings = pgwaIgnore;
-        source.LoadOptions.JpegMethod = jmFast;
-
-        // One read of the file serves the header and the pixels (SetFileName and LoadFromFile
-        // would each read it whole).
-        const TPGReader* reader = FindReader(path);
-        if (!reader)
-            return thumb; // no reader for the extension: failed, header empty
-        const std::vector<std::uint8_t> data = ReadWholeFile(path);
-        try {
-            thumb->HeaderInfo = reader->Info(data);
-        } catch (const std::exception&) {
-            thumb->HeaderInfo = {};
-        }
-
-        // The header's full size places the picture; a JPEG is decoded at the smallest DCT scale
-        // that still covers the placement, which the precise stretch then shrinks as it would
-        // the full picture. Other readers ignore the scale.
-        std::int32_t fullWidth = thumb->HeaderInfo.ImageWidth;
-        std::int32_t fullHeight = thumb->HeaderInfo.ImageHeight;
-        if (fullWidth > 0 && fullHeight > 0)
-            source.LoadOptions.JpegScaleDenom =
-                JpegScaleDenomFor(fullWidth, fullHeight,
-                                  ThumbPlacement(fullWidth, fullHeight, ThumbWidth, ThumbHeight));
-        reader->Load(data, source, source.LoadOptions);
-
-        const int denom = source.LoadOptions.JpegScaleDenom;
-        const bool scaledFromHeader = denom > 1 && fullWidth > 0 && fullHeight > 0 &&
-                                      source.Width() == (fullWidth + denom - 1) / denom &&
-                                      source.Height() == (fullHeight + denom - 1) / denom;
-        if (!scaledFromHeader) {
-            fullWidth = source.Width();
-            fullHeight = source.Height();
-        }
-        DrawThumb(*thumb, source, fullWidth, fullHeight, scaledFromHeader ? denom : 1);
-    } catch (const std::exception&) {
-        thumb->Width = thumb->Height = thumb->RowBytes = 0;
-        thumb->Pixels.clear();
-    }
-    return thumb;
-}
-
-std::unique_ptr<TThumb> TPGThumbs::MakeThumbViaBitmap(const std::string& path) const
+// The ".bmp" route: the bitmap loader, which refuses what it cannot read (null).
+std::unique_ptr<TThumb> MakeThumbViaBitmap(const std::string& path, std::int32_t thumbWidth,
+                                           std::int32_t thumbHeight)
 {
     // One read of the file serves the bitmap loader and the header.
     TPGPicture source;
@@ -238,10 +190,85 @@ std::unique_ptr<TThumb> TPGThumbs::MakeThumbViaBitmap(const std::string& path) c
     }
     data = {};
     try {
-        DrawThumb(*thumb, source, source.Width(), source.Height(), 1);
+        DrawThumb(*thumb, source, source.Width(), source.Height(), 1, thumbWidth, thumbHeight);
     } catch (const std::exception&) {
         thumb->Width = thumb->Height = thumb->RowBytes = 0;
         thumb->Pixels.clear();
     }
     return thumb;
+}
+
+} // namespace
+
+std::unique_ptr<TThumb> MakeThumbOfSize(const std::string& path, std::int32_t thumbWidth,
+                                        std::int32_t thumbHeight)
+{
+    if (HasBmpExtension(path))
+        return MakeThumbViaBitmap(path, thumbWidth, thumbHeight);
+
+    auto thumb = std::make_unique<TThumb>();
+    thumb->FileName = path;
+    try {
+        TPGPicture source;
+        source.BackgroundColor = ThumbBackground; // transparent areas read as the empty area
+        source.LoadOptions.ReadWarnings = pgwaIgnore;
+        source.LoadOptions.JpegMethod = jmFast;
+        source.LoadOptions.GammaCorrection = false;
+
+        // One read of the file serves the header and the pixels (SetFileName and LoadFromFile
+        // would each read it whole).
+        const TPGReader* reader = FindReader(path);
+        if (!reader)
+            return thumb; // no reader for the extension: failed, header empty
+        const std::vector<std::uint8_t> data = ReadWholeFile(path);
+        try {
+            thumb->HeaderInfo = reader->Info(data);
+        } catch (const std::exception&) {
+            thumb->HeaderInfo = {};
+        }
+
+        // The header's full size places the picture; a JPEG is decoded at the smallest DCT scale
+        // that still covers the placement, which the precise stretch then shrinks as it would
+        // the full picture. Other readers ignore the scale.
+        std::int32_t fullWidth = thumb->HeaderInfo.ImageWidth;
+        std::int32_t fullHeight = thumb->HeaderInfo.ImageHeight;
+        if (fullWidth > 0 && fullHeight > 0)
+            source.LoadOptions.JpegScaleDenom =
+                JpegScaleDenomFor(fullWidth, fullHeight,
+                                  ThumbPlacement(fullWidth, fullHeight, thumbWidth, thumbHeight));
+        reader->Load(data, source, source.LoadOptions);
+
+        const int denom = source.LoadOptions.JpegScaleDenom;
+        const bool scaledFromHeader = denom > 1 && fullWidth > 0 && fullHeight > 0 &&
+                                      source.Width() == (fullWidth + denom - 1) / denom &&
+                                      source.Height() == (fullHeight + denom - 1) / denom;
+        if (!scaledFromHeader) {
+            fullWidth = source.Width();
+            fullHeight = source.Height();
+        }
+        DrawThumb(*thumb, source, fullWidth, fullHeight, scaledFromHeader ? denom : 1, thumbWidth,
+                  thumbHeight);
+    } catch (const std::exception&) {
+        thumb->Width = thumb->Height = thumb->RowBytes = 0;
+        thumb->Pixels.clear();
+    }
+    return thumb;
+}
+
+bool NeedsThumb(const TThumb* slot, std::int32_t thumbWidth, std::int32_t thumbHeight)
+{
+    return !slot ||
+           (slot->HasPixels() && (slot->Width != thumbWidth || slot->Height != thumbHeight));
+}
+
+void UseThumbPackSettings()
+{
+    PackSettings().JpegMethod = jmFast;
+    PackSettings().GammaCorrection = false;
+}
+
+std::unique_ptr<TThumb> TPGThumbs::MakeThumb(const std::string& path) const
+{
+    UseThumbPackSettings();
+    return MakeThumbOfSize(path, ThumbWidth, ThumbHeight);
 }

@@ -68,14 +68,19 @@ public:
     void PlanLoad();
     // A new thumbnail of the file: with pixels, or failed when the file cannot be decoded. Null
     // when a ".bmp" file cannot be read by the bitmap loader (the slot stays empty).
+    // Sets the pack-wide settings first (UseThumbPackSettings).
     std::unique_ptr<TThumb> MakeThumb(const std::string& path) const;
-
-private:
-    std::unique_ptr<TThumb> MakeThumbViaBitmap(const std::string& path) const;
-    // source holds the full picture decoded at 1/denom.
-    void DrawThumb(TThumb& thumb, const TPGPicture& source, std::int32_t fullWidth,
-                   std::int32_t fullHeight, int denom) const;
 };
+
+// MakeThumb at a given thumbnail size, without touching the pack-wide settings: what the worker
+// threads run (it reads only the file and the image pack's readers).
+std::unique_ptr<TThumb> MakeThumbOfSize(const std::string& path, std::int32_t thumbWidth,
+                                        std::int32_t thumbHeight);
+// The pack-wide settings the thumbnail path leaves behind: the fast JPEG method, no gamma.
+void UseThumbPackSettings();
+// Whether the loader must make a new thumbnail for a slot: empty, or holding pixels made at
+// another size. A failed thumbnail is not tried again while it stays.
+bool NeedsThumb(const TThumb* slot, std::int32_t thumbWidth, std::int32_t thumbHeight);
 
 // Where the image of a fullWidth x fullHeight file lands on a thumbWidth x thumbHeight thumbnail:
 // the longer edge fitted to the thumbnail edge of its direction (never enlarged), centred.

@@ -19,6 +19,7 @@
 std::int32_t ThumbSizeX = 56;
 std::int32_t ThumbSizeY = 56;
 std::int32_t ThumbBufferKB = 4096;
+std::int32_t ThumbThreads = DefaultThumbThreads();
 std::int32_t GridColumns = 5;
 std::int32_t LabelHeight = 14;
 std::int32_t CellGap = 4;
@@ -83,8 +84,7 @@ QString FileText(const std::string& name)
 // A square thumbnail size from a zoom, kept positive however narrow the grid.
 std::int32_t ZoomedSize(int clientWidth, int columns)
 {
-    return std::clamp(clientWidth / columns - CellGap - FrameWidth, MinZoomThumbSize,
-                      MaxThumbSize);
+    return std::clamp(clientWidth / columns - CellGap - FrameWidth, MinZoomThumbSize, MaxThumbSize);
 }
 
 } // namespace
@@ -196,8 +196,8 @@ void TThumbToolForm::RefreshClick()
     ThumbSizeX = std::clamp(ThumbSizeX, 1, MaxThumbSize);
     ThumbSizeY = std::clamp(ThumbSizeY, 1, MaxThumbSize);
     const QSize cell = CellSize();
-    GridColumns = std::max(1, static_cast<int>((DrawGrid->ClientWidth() + 0.34 * cell.width()) /
-                                               cell.width()));
+    GridColumns = std::max(
+        1, static_cast<int>((DrawGrid->ClientWidth() + 0.34 * cell.width()) / cell.width()));
     Cache.Columns = GridColumns;
     Cache.BufferKB = ThumbBufferKB;
     Cache.SetThumbSize(ThumbSizeX, ThumbSizeY);
@@ -215,13 +215,13 @@ void TThumbToolForm::RefreshClick()
 
     Cache.TopRow = DrawGrid->TopRow();
     Cache.PlanLoad();
+    PlanWorkers();
 
     StatusBar->SetPanelText(ThumbsPanel,
                             QString::asprintf("%d thumbs", std::min(Cache.Capacity, files)));
     StatusBar->SetPanelText(SizePanel, QString::asprintf("%d x %d", ThumbSizeX, ThumbSizeY));
-    StatusBar->SetPanelText(BufferPanel,
-                            QString::asprintf("%.2f Mb buffer for %d images in folder",
-                                              ThumbBufferKB / 1024.0, files));
+    StatusBar->SetPanelText(BufferPanel, QString::asprintf("%.2f Mb buffer for %d images in folder",
+                                                           ThumbBufferKB / 1024.0, files));
     // An interval below 1 ms (a settings file can hold one) would never tick.
     LoadInterval = std::max(LoadInterval, 1);
     if (UpdateTimer->Interval() < 1)
@@ -249,15 +249,21 @@ void TThumbToolForm::LoadNextThumb()
         const std::int32_t index = Cache.LoadQueue[std::size_t(Cache.QueuePos++)];
         ReadingIndex = index;
         std::unique_ptr<TThumb>& slot = Cache.Thumbs[std::size_t(index)];
-        if (slot && !slot->HasPixels())
-            return; // failed: not tried again while it stays
-        if (slot && slot->Width == ThumbSizeX && slot->Height == ThumbSizeY)
-            continue; // current: costs no tick
+        if (!NeedsThumb(slot.get(), ThumbSizeX, ThumbSizeY)) {
+            if (slot && !slot->HasPixels())
+                return; // failed: not tried again while it stays
+            continue;   // current: costs no tick
+        }
+        std::unique_ptr<TThumb> made;
+        if (!TakeMadeThumb(index, made)) {
+            --Cache.QueuePos; // the next tick asks again
+            return;
+        }
         if (slot) {
             slot.reset(); // made at another size
             --Cache.LoadedCount;
         }
-        slot = Cache.MakeThumb(FolderChild(Cache.Folder, Cache.FileNames[std::size_t(index)]));
+        slot = std::move(made);
         RedrawThumb(index);
         if (slot)
             ++Cache.LoadedCount;
@@ -265,6 +271,48 @@ void TThumbToolForm::LoadNextThumb()
             StatusBar->repaint();
         return;
     }
+}
+
+TThumbJob TThumbToolForm::JobFor(std::int32_t index) const
+{
+    return {index, FolderChild(Cache.Folder, Cache.FileNames[std::size_t(index)]), ThumbSizeX,
+            ThumbSizeY};
+}
+
+void TThumbToolForm::PlanWorkers()
+{
+    const int threads = std::clamp(ThumbThreads, 0, MaxThumbThreads);
+    if (threads == 0) {
+        Workers_.reset();
+        return;
+    }
+    if (!Workers_ || Workers_->Count() != threads)
+        Workers_ = std::make_unique<TThumbWorkers>(threads);
+    // The slots the loader will fill, in its order.
+    std::vector<TThumbJob> jobs;
+    for (std::size_t i = std::size_t(Cache.QueuePos); i < Cache.LoadQueue.size(); ++i) {
+        const std::int32_t index = Cache.LoadQueue[i];
+        if (NeedsThumb(Cache.Thumbs[std::size_t(index)].get(), ThumbSizeX, ThumbSizeY))
+            jobs.push_back(JobFor(index));
+    }
+    Workers_->Plan(jobs);
+}
+
+bool TThumbToolForm::TakeMadeThumb(std::int32_t index, std::unique_ptr<TThumb>& made)
+{
+    if (Workers_) {
+        switch (Workers_->Take(JobFor(index), made)) {
+        case TThumbWorkers::TTake::Ready:
+            UseThumbPackSettings(); // as MakeThumb on this thread leaves them
+            return true;
+        case TThumbWorkers::TTake::Pending:
+            return false;
+        case TThumbWorkers::TTake::NotPlanned:
+            break;
+        }
+    }
+    made = Cache.MakeThumb(JobFor(index).Path);
+    return true;
 }
 
 void TThumbToolForm::DrawGridDrawCell(QObject*, int ACol, int ARow, QRect Rect,
@@ -296,12 +344,12 @@ void TThumbToolForm::RenderCell(std::int32_t index, bool selected)
         if (t->HasPixels()) {
             t->CopyPixelsTo(*ThumbImage);
             const bool current = t->Width == ThumbSizeX && t->Height == ThumbSizeY;
-            const bool small = t->HeaderInfo.ImageWidth <= t->Width &&
-                               t->HeaderInfo.ImageHeight <= t->Height;
+            const bool small =
+                t->HeaderInfo.ImageWidth <= t->Width && t->HeaderInfo.ImageHeight <= t->Height;
             const bool fits = t->Width <= ThumbSizeX && t->Height <= ThumbSizeY;
             if ((small || current) && fits) {
-                p.drawImage(image.topLeft() + QPoint((ThumbSizeX - t->Width) / 2,
-                                                     (ThumbSizeY - t->Height) / 2),
+                p.drawImage(image.topLeft() +
+                                QPoint((ThumbSizeX - t->Width) / 2, (ThumbSizeY - t->Height) / 2),
                             PictureImage(std::as_const(*ThumbImage)));
             } else {
                 // An older size, shown stretched until the loader remakes it.

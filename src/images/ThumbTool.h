@@ -10,6 +10,7 @@
 #include "Forms.h"
 #include "Grids.h"
 #include "PGThumbs.h"
+#include "ThumbWorkers.h"
 
 #include <QPoint>
 #include <QRect>
@@ -29,6 +30,9 @@ class TTimer;
 extern std::int32_t ThumbSizeX;
 extern std::int32_t ThumbSizeY;
 extern std::int32_t ThumbBufferKB;
+// Worker threads that make thumbnails ahead of the loader (0 to MaxThumbThreads; 0 makes each
+// thumbnail on the window's thread in its tick): a setting, loaded and saved with the above.
+extern std::int32_t ThumbThreads;
 // Columns of the grid, recomputed by every refresh.
 extern std::int32_t GridColumns;
 // Height of the file name strip below a thumbnail, space around a cell's frame, and the room the
@@ -106,7 +110,8 @@ public:
     void RenderCell(std::int32_t index, bool selected);
     // Repaints the cell of a slot now, when it is visible.
     void RedrawThumb(std::int32_t index);
-    // At most one decode: the next slot of the load queue that needs a thumbnail.
+    // At most one install: the next slot of the load queue that needs a thumbnail gets it, made
+    // now or taken from the worker threads; while a worker is still making it, nothing.
     void LoadNextThumb();
 
     // Handlers.
@@ -114,8 +119,7 @@ public:
     void DrawGridDrawCell(QObject* Sender, int ACol, int ARow, QRect Rect, TGridDrawState State,
                           QPainter& Canvas);
     void DrawGridTopLeftChanged(QObject* Sender);
-    void DrawGridMouseWheelDown(QObject* Sender, TShiftState Shift, QPoint MousePos,
-                                bool& Handled);
+    void DrawGridMouseWheelDown(QObject* Sender, TShiftState Shift, QPoint MousePos, bool& Handled);
     void DrawGridMouseWheelUp(QObject* Sender, TShiftState Shift, QPoint MousePos, bool& Handled);
     void DrawGridMouseDown(QObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void DrawGridMouseUp(QObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
@@ -140,6 +144,14 @@ private:
     // The slot under a point of the grid's client area; -1 outside the files.
     std::int32_t IndexAt(int x, int y) const;
     void SelectCell(std::int32_t index);
+    // Starts, replaces or stops the worker threads to match ThumbThreads, and gives them the
+    // jobs of the load queue.
+    void PlanWorkers();
+    TThumbJob JobFor(std::int32_t index) const;
+    // The new thumbnail of a slot into made; false while a worker is still making it.
+    bool TakeMadeThumb(std::int32_t index, std::unique_ptr<TThumb>& made);
+
+    std::unique_ptr<TThumbWorkers> Workers_;
 
     QPoint PressPos_; // of the last press on the grid, where a double click looks
 

@@ -6,8 +6,8 @@
 //      ImageExplore, Page;
 //   2. the material pages: MatSize, MatDir; section "Sw4 Material Pages" erased and rewritten;
 //      for each material page its section "Sw4 <page>" erased and rewritten;
-//   3. the image pages: Thumb Timer (ms), Thumb Buffer (kb), ThumbSizeX, ThumbSizeY, ImageDir;
-//      section "Sw4 Image Pages" erased and rewritten.
+//   3. the image pages: Thumb Timer (ms), Thumb Buffer (kb), ThumbSizeX, ThumbSizeY,
+//      Thumb Threads, ImageDir; section "Sw4 Image Pages" erased and rewritten.
 // A key or value the file cannot hold is skipped and the pass goes on; a write the file system
 // refuses ends the pass with ESettingsFileError naming the file.
 #pragma once
@@ -39,6 +39,8 @@ constexpr const char* KeyThumbSizeX = "ThumbSizeX";
 constexpr std::int32_t DefaultThumbSizeX = 56;
 constexpr const char* KeyThumbSizeY = "ThumbSizeY";
 constexpr std::int32_t DefaultThumbSizeY = 56;
+// Worker threads making thumbnails; default DefaultThumbThreads() (the cores less one, at most 4).
+constexpr const char* KeyThumbThreads = "Thumb Threads";
 constexpr const char* KeyImageDir = "ImageDir"; // default: the Images explorer's folder
 
 // One key per material page in page order, each with this value.

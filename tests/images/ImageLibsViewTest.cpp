@@ -10,8 +10,10 @@
 #include "StdCtrls.h"
 #include "Timer.h"
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -44,10 +46,17 @@ protected:
         QTest::mouseClick(Form->ImageTabControl, Qt::LeftButton, {}, tab.center());
         ASSERT_EQ(Form->ImageTabControl->TabIndex(), index);
     }
+    // Ticks until the loader stops; a tick whose thumbnail a worker still makes waits a little.
     void LoadAll()
     {
-        for (int ticks = 0; ThumbToolForm->UpdateTimer->Enabled() && ticks < 10000; ++ticks)
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (ThumbToolForm->UpdateTimer->Enabled() &&
+               std::chrono::steady_clock::now() < deadline) {
+            const std::int32_t pos = ThumbToolForm->Cache.QueuePos;
             ThumbToolForm->UpdateTimerTimer(ThumbToolForm->UpdateTimer);
+            if (ThumbToolForm->Cache.QueuePos == pos)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
     void WritePages(std::initializer_list<std::pair<std::string, std::string>> pages)
     {
@@ -90,6 +99,7 @@ TEST_F(ImageLibsViewTest, StoredSettingsAreAppliedAndSavedBack)
     ini.WriteInteger("Swatchery 4", "Thumb Buffer (kb)", 3968);
     ini.WriteInteger("Swatchery 4", "ThumbSizeX", 90);
     ini.WriteInteger("Swatchery 4", "ThumbSizeY", 70);
+    ini.WriteInteger("Swatchery 4", "Thumb Threads", 3);
     ini.WriteString("Swatchery 4", "ImageDir", dir);
     WritePages({{"Alpha", a}, {"Gone", (Dir.Path / "gone").string()}, {"Beta", b}});
     Open();
@@ -102,20 +112,42 @@ TEST_F(ImageLibsViewTest, StoredSettingsAreAppliedAndSavedBack)
     EXPECT_EQ(ThumbBufferKB, 3968);
     EXPECT_EQ(ThumbSizeX, 90);
     EXPECT_EQ(ThumbSizeY, 70);
+    EXPECT_EQ(ThumbThreads, 3);
     EXPECT_EQ(ThumbToolForm->FileCount(), 1);
 
     // A pause of the loader is not the configured delay.
     ThumbToolForm->UpdateTimer->SetInterval(2000);
     ThumbBufferKB = 1024;
+    ThumbThreads = 0;
     Form->SaveSettings();
     const TIniFile saved = Ini();
     EXPECT_EQ(saved.ReadInteger("Swatchery 4", "Thumb Timer (ms)", 0), 800);
     EXPECT_EQ(saved.ReadInteger("Swatchery 4", "Thumb Buffer (kb)", 0), 1024);
     EXPECT_EQ(saved.ReadInteger("Swatchery 4", "ThumbSizeX", 0), 90);
+    EXPECT_EQ(saved.ReadInteger("Swatchery 4", "Thumb Threads", -1), 0);
     EXPECT_EQ(saved.ReadString("Swatchery 4", "ImageDir", ""), a);
     EXPECT_EQ(saved.ReadSection("Sw4 Image Pages"),
               (std::vector<std::string>{"Alpha", "Gone", "Beta"}));
     EXPECT_EQ(saved.ReadString("Sw4 Image Pages", "Gone", ""), dir);
+}
+
+TEST_F(ImageLibsViewTest, ThumbThreadsOutsideTheirRangeAreClamped)
+{
+    struct TCase {
+        const char* Stored; // null: no key
+        int Threads;
+    };
+    for (const TCase c :
+         {TCase{"9", MaxThumbThreads}, TCase{"-2", 0}, TCase{"x", DefaultThumbThreads()},
+          TCase{nullptr, DefaultThumbThreads()}}) {
+        TIniFile ini = Ini();
+        ini.EraseSection("Swatchery 4");
+        if (c.Stored)
+            ini.WriteString("Swatchery 4", "Thumb Threads", c.Stored);
+        Open();
+        EXPECT_EQ(ThumbThreads, c.Threads) << (c.Stored ? c.Stored : "none");
+        Form.reset();
+    }
 }
 
 TEST_F(ImageLibsViewTest, AMissingFirstPageIsPointedAtImageDir)

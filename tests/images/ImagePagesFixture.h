@@ -29,6 +29,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ThumbSizeX = ThumbSizeY = 56;
         ThumbBufferKB = 4096;
+        ThumbThreads = DefaultThumbThreads();
         GridColumns = 5;
         THostTest::TearDown();
     }

@@ -15,8 +15,10 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -27,6 +29,7 @@ class ThumbToolTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ThumbThreads = 0; // each thumbnail made in its tick; the worker tests set their own
         Form = std::make_unique<TThumbToolForm>();
         ThumbToolForm = Form.get();
         Form->SetClientSize(400, 300);
@@ -43,6 +46,7 @@ protected:
                 delete w;
         ThumbSizeX = ThumbSizeY = 56;
         ThumbBufferKB = 4096;
+        ThumbThreads = DefaultThumbThreads();
         GridColumns = 5;
         DraggedImageFile.clear();
     }
@@ -77,6 +81,30 @@ protected:
             ++ticks;
         }
         return ticks;
+    }
+    // Runs the loader to its end, waiting whenever a tick finds its thumbnail still being made
+    // by a worker. Returns the slots in the order they were filled.
+    std::vector<std::int32_t> LoadAllInOrder()
+    {
+        std::vector<std::int32_t> order;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (Form->UpdateTimer->Enabled() && std::chrono::steady_clock::now() < deadline) {
+            std::vector<const TThumb*> before;
+            for (const auto& slot : Form->Cache.Thumbs)
+                before.push_back(slot.get());
+            Form->UpdateTimerTimer(Form->UpdateTimer);
+            bool filled = false;
+            for (std::size_t i = 0; i < before.size(); ++i) {
+                if (Form->Cache.Thumbs[i] && Form->Cache.Thumbs[i].get() != before[i]) {
+                    order.push_back(static_cast<std::int32_t>(i));
+                    filled = true;
+                }
+            }
+            if (!filled)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_FALSE(Form->UpdateTimer->Enabled()) << "the loader did not finish";
+        return order;
     }
     QString Panel(int index) const { return Form->StatusBar->PanelText(index); }
     QImage Cell(std::int32_t index, bool selected = false)
@@ -267,8 +295,7 @@ TEST_F(ThumbToolTest, OldThumbnailsAreStretchedUntilRemadeVisibleFirst)
     EXPECT_EQ(stretched.pixelColor(image.left() + 1, image.center().y()), QColor(255, 0, 0));
     // A small image made at the old size fits unscaled, centred at the new size.
     const QImage small = Cell(12);
-    EXPECT_EQ(small.pixelColor(image.left() + 1, image.center().y()),
-              SysColor(TSysColor::BtnFace));
+    EXPECT_EQ(small.pixelColor(image.left() + 1, image.center().y()), SysColor(TSysColor::BtnFace));
     EXPECT_EQ(small.pixelColor(image.center()), QColor(255, 0, 0));
 
     // The next tick remakes the first visible cell.
@@ -312,8 +339,8 @@ TEST_F(ThumbToolTest, TheWheelScrollsARowPerNotch)
     QWidget* viewport = Form->DrawGrid->viewport();
     const auto wheel = [&](int delta) {
         const QPoint at(20, 20);
-        QWheelEvent e(at, viewport->mapToGlobal(at), {}, {0, delta}, Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent e(at, viewport->mapToGlobal(at), {}, {0, delta}, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
         QApplication::sendEvent(viewport, &e);
     };
     wheel(-120);
@@ -475,6 +502,88 @@ TEST_F(ThumbToolTest, DestroyedWhileDraggingAndLoading)
     QTest::mouseRelease(Window(), Qt::LeftButton, {}, CellCentre(0, 0));
     EXPECT_FALSE(Form->DrawGrid->Dragging());
     EXPECT_TRUE(Form->UpdateTimer->Enabled());
+}
+
+// A folder of pictures of many sizes and colours, with files that fail both ways.
+void WriteMixedFolder(const TempFolder& dir)
+{
+    for (int i = 0; i < 40; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "m%02d%s", i, i % 5 == 0 ? ".bmp" : ".png");
+        const TPGColor colour{std::uint8_t(6 * i), std::uint8_t(250 - 5 * i), std::uint8_t(i)};
+        const int w = 60 + 37 * (i % 9), h = 40 + 23 * (i % 7);
+        dir.Write(name, i % 5 == 0 ? SolidBmp(w, h, colour) : SolidPng(w, h, colour));
+    }
+    dir.Write("m40.png", {1, 2, 3});     // failed
+    dir.Write("m41.bmp", {'B', 'M', 0}); // refused by the bitmap route: stays empty
+}
+
+TEST_F(ThumbToolTest, WorkersGiveTheSameThumbnailsInTheSameOrder)
+{
+    WriteMixedFolder(Dir);
+    std::vector<std::int32_t> orders[2];
+    std::vector<std::vector<std::uint8_t>> pixels[2];
+    QString progress[2];
+    const int threads[2] = {0, 4};
+    for (int run = 0; run < 2; ++run) {
+        ThumbThreads = threads[run];
+        Form->Cache.Folder.clear(); // shown afresh
+        Show(Dir.Path.string());
+        Form->DrawGrid->SetTopRow(2); // the queue starts in the middle, then goes back
+        orders[run] = LoadAllInOrder();
+        for (const auto& slot : Form->Cache.Thumbs)
+            pixels[run].push_back(slot ? slot->Pixels : std::vector<std::uint8_t>{});
+        EXPECT_EQ(Form->Cache.LoadedCount, 41) << threads[run];
+        progress[run] = Panel(2);
+    }
+    EXPECT_EQ(orders[0].front(), 12);
+    EXPECT_EQ(orders[1], orders[0]);
+    EXPECT_EQ(pixels[1], pixels[0]);
+    EXPECT_EQ(progress[1], progress[0]);
+}
+
+TEST_F(ThumbToolTest, ARePlanWhileWorkersRunInstallsNothingStale)
+{
+    TempFolder other;
+    for (int i = 0; i < 30; ++i) {
+        Dir.Write("a" + std::to_string(i) + ".png", SolidPng(900, 600, Red));
+        other.Write("b" + std::to_string(i) + ".png", SolidPng(600, 900, {0, 0, 255}));
+    }
+    ThumbThreads = 4;
+    Show(Dir.Path.string());
+    for (int tick = 0; tick < 5; ++tick)
+        Form->UpdateTimerTimer(Form->UpdateTimer);
+    Form->ZoomInClick(); // another size while workers make the old one
+    for (int tick = 0; tick < 5; ++tick)
+        Form->UpdateTimerTimer(Form->UpdateTimer);
+    Show(other.Path.string()); // and another folder
+    LoadAllInOrder();
+    EXPECT_EQ(Form->Cache.LoadedCount, 30);
+    for (const auto& slot : Form->Cache.Thumbs) {
+        ASSERT_NE(slot, nullptr);
+        EXPECT_EQ(slot->FileName.rfind(other.Path.string(), 0), 0u) << slot->FileName;
+        EXPECT_EQ(slot->Width, ThumbSizeX);
+        EXPECT_EQ(slot->Pixels, MakeThumbOfSize(slot->FileName, ThumbSizeX, ThumbSizeY)->Pixels);
+    }
+}
+
+TEST_F(ThumbToolTest, DestroyedWhileWorkersMakeThumbnails)
+{
+    for (int i = 0; i < 12; ++i)
+        Dir.Write("big" + std::to_string(i) + ".png", SolidPng(1600, 1200, Red));
+    ThumbThreads = 4;
+    for (int round = 0; round < 2; ++round) {
+        Show(Dir.Path.string());
+        Form->UpdateTimerTimer(Form->UpdateTimer);
+        Form.reset(); // waits only for the thumbnails being made
+        SetUp();
+        ThumbThreads = 4;
+    }
+    // The setting changed under a running pool: the next refresh replaces it.
+    Show(Dir.Path.string());
+    ThumbThreads = 1;
+    Form->RefreshClick();
+    EXPECT_EQ(LoadAllInOrder().size(), 12u);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "FileUtils.h"
 #include "Fpu.h"
+#include "PngWriter.h"
 #include "SysUtils.h"
 
 #include <QTest>
@@ -177,15 +178,33 @@ void CheckResources(const void* (*resource)(std::int32_t, std::int32_t, std::uin
     EXPECT_EQ(resource(3, 1, nullptr), nullptr);
 }
 
-// The real module, loaded as the host application loads it. Its PluginDir is this program's
-// folder, so the test keeps and restores a settings file that may be there.
+// The real module's PluginDir is this program's folder: a settings file that may be there is
+// kept aside while a test loads the module, and put back after it.
+class TKeptSettings {
+public:
+    const std::string Path = ExecutableFolder() + "Quorrel.ini";
+    TKeptSettings()
+    {
+        if (Had_)
+            std::filesystem::rename(Path, Backup_);
+    }
+    ~TKeptSettings()
+    {
+        std::filesystem::remove(Path);
+        if (Had_)
+            std::filesystem::rename(Backup_, Path);
+    }
+
+private:
+    const std::string Backup_ = Path + ".keep-" + std::to_string(::getpid());
+    const bool Had_ = std::filesystem::exists(Path);
+};
+
+// The real module, loaded as the host application loads it.
 TEST(LoadedModule, RunsThroughTheHostsSequence)
 {
-    const std::string settings = ExecutableFolder() + "Quorrel.ini";
-    const std::string backup = settings + ".keep-" + std::to_string(::getpid());
-    const bool hadSettings = std::filesystem::exists(settings);
-    if (hadSettings)
-        std::filesystem::rename(settings, backup);
+    const TKeptSettings kept;
+    const std::string& settings = kept.Path;
 
     SimHost::Reset();
     ASSERT_EQ(TsxMainForm, nullptr); // only the loaded module's window is about
@@ -233,10 +252,48 @@ TEST(LoadedModule, RunsThroughTheHostsSequence)
     const TIniFile ini(settings);
     EXPECT_EQ(ini.ReadInteger("Swatchery 4", "Page", -1), 0);
     EXPECT_EQ(ini.ReadInteger("Swatchery 4", "Width", -1), outerWidth);
+}
 
-    std::filesystem::remove(settings);
-    if (hadSettings)
-        std::filesystem::rename(backup, settings);
+int ThreadCount()
+{
+    return static_cast<int>(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                                          std::filesystem::directory_iterator{}));
+}
+
+// Unloading while the thumbnail workers are in the middle of large pictures: the module waits
+// for them (at most one picture each) before its code goes, and nothing is left running.
+TEST(LoadedModule, UnloadsWhileThumbnailsAreMadeOnWorkers)
+{
+    const TKeptSettings kept;
+    const std::string folder = ExecutableFolder() + "unload-pictures-" + std::to_string(::getpid());
+    std::filesystem::create_directories(folder);
+    TPngWriteSpec picture;
+    picture.Width = 1600;
+    picture.Height = 1200;
+    picture.Rows.assign(std::size_t(picture.Width) * picture.Height * 3, 90);
+    const std::vector<std::uint8_t> png = EncodePng(picture);
+    for (int i = 0; i < 12; ++i)
+        std::ofstream(folder + "/p" + std::to_string(i) + ".png", std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    {
+        TIniFile ini(kept.Path);
+        ini.WriteString("Swatchery 4", "ImageDir", folder);
+        ini.WriteInteger("Swatchery 4", "Thumb Threads", 4);
+    }
+
+    SimHost::Reset();
+    const int threadsBefore = ThreadCount();
+    void* module = dlopen(SWATCHERY_MODULE_FILE, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module, nullptr) << dlerror();
+    auto leftClick = reinterpret_cast<std::int32_t (*)()>(dlsym(module, "tsxOnLeftClick"));
+    ASSERT_NE(leftClick, nullptr);
+    EXPECT_EQ(leftClick(), 0); // the window shows the folder, and the workers start on it
+    QTest::qWait(30);
+    const int threadsLoaded = ThreadCount(); // the workers and Qt's own, which stay
+    EXPECT_GE(threadsLoaded, threadsBefore + 4);
+    ASSERT_EQ(dlclose(module), 0);
+    EXPECT_LE(ThreadCount(), threadsLoaded - 4);
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

@@ -9,7 +9,11 @@
 // palette indexes against the palette the file holds (ErrBadIndex); non-contiguous bit masks are
 // rejected. RLE: pixels of a run or literal that reach past the end of a row are dropped (rows end
 // only with an end-of-line code, never by wrapping); a delta or end-of-line past the last row ends
-// the image. Pixels that the stream never sets keep the background colour.
+// the image. Pixels that the stream never sets keep the background colour. As end-of-line, delta
+// and end-of-bitmap codes leave pixels unset, a stream of a few bytes can declare any size: a
+// picture above SparseFloorBytes is refused before allocating unless its stream sets as many of
+// its pixels as CheckDataCanFill asks of a load (all with pgwaFail, half with pgwaIgnore).
+// Smaller sparse pictures (sprites, icons, masks) load as they stand.
 #include "PGPixels.h"
 
 #include <algorithm>
@@ -29,6 +33,7 @@ enum : std::uint32_t {
 };
 
 constexpr std::size_t FileHeaderSize = 14;
+constexpr std::uint64_t SparseFloorBytes = std::uint64_t{16} << 20; // of the 24-bit picture
 
 // One channel of a bit-field pixel; Max 0 when the channel is absent.
 struct TChannelMask {
@@ -294,15 +299,22 @@ bool WalkRle(const TBmpHeader& h, TPGBytes data, Put put, std::int64_t& rowsReac
     return true;
 }
 
-// Reads the stream once before allocating (its indexes checked, its end found), then again into
-// the picture. Rows not reached keep the background.
+// Reads the stream once before allocating (its indexes checked, its end found, the pixels it sets
+// counted), then again into the picture. Rows not reached keep the background.
 void LoadRle(const TBmpHeader& h, TPGBytes data, TPGPicture& picture, const TPGLoadOptions& options)
 {
     std::int64_t rowsReached = 0;
-    const auto check = [&](std::int64_t, std::int64_t, unsigned index) { h.Palette.At(index); };
+    std::uint64_t pixelsSet = 0; // each at most once: the stream only moves right and down
+    const auto check = [&](std::int64_t, std::int64_t, unsigned index) {
+        h.Palette.At(index);
+        ++pixelsSet;
+    };
     if (!WalkRle(h, data, check, rowsReached))
         CheckDataCanFill(static_cast<std::uint64_t>(rowsReached),
                          static_cast<std::uint64_t>(h.Height), options);
+    const std::uint64_t pixels = static_cast<std::uint64_t>(h.Width) * h.Height;
+    if (3 * pixels > SparseFloorBytes)
+        CheckDataCanFill(pixelsSet, pixels, options);
     picture.SetSize(static_cast<std::int32_t>(h.Width), static_cast<std::int32_t>(h.Height));
     picture.Clear();
     WalkRle(

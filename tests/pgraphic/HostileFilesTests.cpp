@@ -1,7 +1,7 @@
 // Every reader on small hostile files (tools/imagewriters/HostileImages.cpp): each load, strict or
 // with read warnings ignored (and JPEG at the thumbnail's 1/8), whether it fails or not, leaves a
-// picture within the allowance plus four times what the file's data can fill. (The valid sparse
-// RLE bitmap gets its whole picture, 805 MB, by design; bench/hostile-thumbs measures it.)
+// picture within the allowance plus four times what the file's data can fill, the valid sparse
+// RLE bitmap included (its stream sets 255 pixels of 805 MB).
 #include "HostileImages.h"
 #include "PGTestUtil.h"
 
@@ -12,8 +12,6 @@ namespace {
 TEST(HostileFiles, NoLoadTakesMoreThanTheFilesDataCanFill)
 {
     for (const THostileFile& file : HostileImages()) {
-        if (file.ValidSparse)
-            continue;
         const TPGReader* reader = FindReader(file.Name);
         ASSERT_NE(reader, nullptr) << file.Name;
         for (const TPGReadWarnings warnings : {pgwaFail, pgwaIgnore}) {

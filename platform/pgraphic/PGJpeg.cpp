@@ -21,12 +21,16 @@
 // Warnings while the header is read (a JFIF revision, stray bytes before a marker) never fail a
 // read.
 //
+// Subsampled YCbCr at 1/8 is read as one plane per component and upsampled here (JoinPlanes),
+// spreading each coarse sample along the slopes to its neighbours: libjpeg would repeat it.
+//
 // libjpeg reports errors through a callback that must not return. We leave it with longjmp back
 // into the one function that makes the libjpeg calls, which creates no object with a destructor
 // after its setjmp, and turn the result into an exception there.
 #include "PGReaders.h"
 
 #include <algorithm>
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <string>
@@ -209,8 +213,9 @@ struct DcArrival {
 // used: it breaks the progression or goes beyond MaxScans or the work budget. With earlyExit (the
 // 1/8 path) it stops as soon as every component's first DC scan is in; a scan of any other kind
 // before that means the scans cannot give the shortcut, and reading goes on as for a full
-// decoding. Returns the number of the last scan to output, 0 for none.
-int ConsumeScans(jpeg_decompress_struct& cinfo, JpegErrorHandler& handler, bool earlyExit)
+// decoding (earlyExit is cleared: it stays set only when the scans to output are first DC scans
+// alone). Returns the number of the last scan to output, 0 for none.
+int ConsumeScans(jpeg_decompress_struct& cinfo, JpegErrorHandler& handler, bool& earlyExit)
 {
     const std::uint64_t budget = WorkPerBlock * ImageBlocks(cinfo) + WorkAllowance;
     std::uint64_t work = 0;
@@ -252,11 +257,23 @@ void ConvertCmykRow(const JSAMPLE* cmyk, std::uint8_t* bgr, JDIMENSION width, bo
     }
 }
 
+// One component of a decoding read as its own samples (jpeg_read_raw_data), before upsampling.
+struct JpegPlane {
+    std::vector<JSAMPLE> samples;
+    std::vector<JSAMPROW> rows; // every row of whole blocks, the last iMCU row's dummy ones too
+    JDIMENSION width = 0;       // valid samples of a row
+    JDIMENSION height = 0;      // valid rows
+    int blockSize = 1;          // samples a block gives on each axis (its scaled DCT size)
+    int hRatio = 1, vRatio = 1; // output pixels a sample stands for on each axis
+    int rowsPerMcuRow = 1;      // rows one iMCU row gives
+};
+
 // Everything a decoding needs that has a destructor, made before setjmp.
 struct JpegDecodeState {
     jpeg_decompress_struct cinfo{};
     JpegErrorHandler handler{};
     std::vector<JSAMPLE> cmykRow;
+    std::vector<JpegPlane> planes; // set when the components are read raw and joined by us
     bool created = false;
     ~JpegDecodeState()
     {
@@ -268,6 +285,164 @@ struct JpegDecodeState {
 bool IsCmyk(const jpeg_decompress_struct& cinfo)
 {
     return cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+}
+
+// At 1/8 libjpeg upsamples subsampled chroma by repeating samples (its smooth upsampling needs
+// DCT blocks of two samples or more), and the first DC scans of a progressive file give one flat
+// value per block, so the colours of a thumbnail made from them come out blocky at their edges.
+// Such files are read as planes and joined by JoinPlanes instead.
+bool WantsOwnUpsampling(const jpeg_decompress_struct& cinfo)
+{
+    return cinfo.jpeg_color_space == JCS_YCbCr && cinfo.num_components == 3 &&
+           cinfo.scale_denom == 8 && (cinfo.max_h_samp_factor > 1 || cinfo.max_v_samp_factor > 1);
+}
+
+// Output pixels one sample of a component stands for on an axis: a power of two up to 8, or 0 when
+// the sampling factors do not divide so (JoinPlanes handles no other).
+int SampleRatio(int maxFactor, int factor, int blockSize, int outputBlockSize)
+{
+    const int outputs = maxFactor * outputBlockSize, perSample = factor * blockSize;
+    if (outputs % perSample != 0)
+        return 0;
+    const int ratio = outputs / perSample;
+    return ratio == 1 || ratio == 2 || ratio == 4 || ratio == 8 ? ratio : 0;
+}
+
+// Sizes the planes for the output size set, when JoinPlanes has something to do: blocks of more
+// than one sample that are flat, or samples that stand for more than one pixel (libjpeg's output
+// is as good otherwise). Returns false, leaving them empty, when not (or when a component's
+// sampling is one JoinPlanes cannot take).
+bool MakePlanes(const jpeg_decompress_struct& cinfo, bool flatBlocks,
+                std::vector<JpegPlane>& planes)
+{
+    std::vector<JpegPlane> made(static_cast<std::size_t>(cinfo.num_components));
+    bool needed = false;
+    for (int c = 0; c < cinfo.num_components; ++c) {
+        const jpeg_component_info& component = cinfo.comp_info[c];
+        JpegPlane& plane = made[static_cast<std::size_t>(c)];
+        plane.blockSize = component.DCT_scaled_size;
+        plane.hRatio = SampleRatio(cinfo.max_h_samp_factor, component.h_samp_factor,
+                                   plane.blockSize, cinfo.min_DCT_scaled_size);
+        plane.vRatio = SampleRatio(cinfo.max_v_samp_factor, component.v_samp_factor,
+                                   plane.blockSize, cinfo.min_DCT_scaled_size);
+        if (plane.hRatio == 0 || plane.vRatio == 0)
+            return false;
+        needed = needed || plane.hRatio > 1 || plane.vRatio > 1 ||
+                 (flatBlocks && plane.blockSize > cinfo.min_DCT_scaled_size);
+        plane.width = component.downsampled_width;
+        plane.height = component.downsampled_height;
+        plane.rowsPerMcuRow = component.v_samp_factor * plane.blockSize;
+    }
+    if (!needed)
+        return false;
+    for (int c = 0; c < cinfo.num_components; ++c) {
+        JpegPlane& plane = made[static_cast<std::size_t>(c)];
+        const std::size_t stride =
+            std::size_t{cinfo.comp_info[c].width_in_blocks} * plane.blockSize;
+        plane.rows.resize(std::size_t{cinfo.total_iMCU_rows} * plane.rowsPerMcuRow);
+        plane.samples.resize(stride * plane.rows.size());
+        for (std::size_t y = 0; y < plane.rows.size(); ++y)
+            plane.rows[y] = plane.samples.data() + y * stride;
+    }
+    planes = std::move(made);
+    return true;
+}
+
+// A sample that stands for ratio output pixels is spread over them along the slope through its
+// neighbours (one-sided at the edges), which keeps its mean: a sample is the mean of its area, and
+// the thumbnail averages areas again (interpolating between sample centres instead blurs the
+// colour edges further). Output k is (k + 1/2) / ratio - 1/2 samples off its sample's centre; its
+// change is that times half the difference across the sample (see DifferenceAcross), and this
+// is the weight of the difference in 1/256 (exact for ratios up to 64).
+int SpreadWeight(int k, int ratio)
+{
+    return 64 * (2 * k + 1 - ratio) / ratio;
+}
+
+// The samples either side of sample i of n for its slope (i itself on the edges) and how many
+// times their difference makes one across two samples.
+struct JpegNeighbours {
+    std::size_t before, after;
+    int times;
+};
+
+JpegNeighbours NeighboursOf(std::size_t i, std::size_t n)
+{
+    if (n < 2)
+        return {i, i, 0};
+    if (i == 0 || i == n - 1)
+        return {i == 0 ? 0 : i - 1, i == 0 ? 1 : i, 2};
+    return {i - 1, i + 1, 1};
+}
+
+// Output row y of a plane, in 1/256 levels, its samples taken every step (a block's first when
+// every block is flat) and spread down and across; spreadRow is room for one row of samples.
+void SpreadRow(const JpegPlane& plane, int step, JDIMENSION y, std::vector<int>& spreadRow,
+               std::vector<int>& out)
+{
+    const auto taken = [step](JDIMENSION count) { return (std::size_t{count} + step - 1) / step; };
+    const std::size_t rows = taken(plane.height), samples = taken(plane.width);
+    const int down = plane.vRatio * step, across = plane.hRatio * step;
+    const std::size_t j = std::min<std::size_t>(y / down, rows - 1);
+    const JSAMPLE* row = plane.rows[j * step];
+    const JpegNeighbours vertical = NeighboursOf(j, rows);
+    const JSAMPLE* above = plane.rows[vertical.before * step];
+    const JSAMPLE* below = plane.rows[vertical.after * step];
+    const int weight = SpreadWeight(static_cast<int>(y % down), down) * vertical.times;
+    if (across == 1 && weight == 0) { // as it stands (luma, mostly)
+        for (std::size_t x = 0; x < out.size(); ++x)
+            out[x] = 256 * row[x * step];
+        return;
+    }
+    spreadRow.resize(samples);
+    for (std::size_t i = 0; i < samples; ++i) {
+        const std::size_t at = i * step;
+        spreadRow[i] = 256 * row[at] + weight * (below[at] - above[at]);
+    }
+    if (across == 1) {
+        std::copy_n(spreadRow.begin(), out.size(), out.begin());
+        return;
+    }
+    std::vector<int> weights(static_cast<std::size_t>(across));
+    for (int k = 0; k < across; ++k)
+        weights[static_cast<std::size_t>(k)] = SpreadWeight(k, across);
+    for (std::size_t i = 0, x = 0; i < samples && x < out.size(); ++i) {
+        const JpegNeighbours horizontal = NeighboursOf(i, samples);
+        const int difference =
+            horizontal.times * (spreadRow[horizontal.after] - spreadRow[horizontal.before]);
+        const std::size_t end = std::min(x + weights.size(), out.size());
+        for (std::size_t k = 0; x < end; ++k, ++x)
+            out[x] = spreadRow[i] + ((weights[k] * difference + 128) >> 8);
+    }
+}
+
+// Joins YCbCr planes into the picture, converted to BGR as libjpeg does (its constants, here in
+// 12-bit fixed point on samples in 1/256 levels). With flatBlocks each block of a plane holds one
+// value (first DC scans only), which then stands for the whole block.
+void JoinPlanes(const std::vector<JpegPlane>& planes, bool flatBlocks, int outputBlockSize,
+                TPGPicture& picture)
+{
+    const auto width = static_cast<std::size_t>(picture.Width());
+    constexpr int CrToR = 5743, CbToG = 1410, CrToG = 2925, CbToB = 7258; // x 2^12
+    constexpr int Neutral = 128 << 8, Half = 1 << 19;
+    std::vector<int> values[3], spreadRow;
+    for (std::vector<int>& row : values)
+        row.resize(width);
+    const auto clamp = [](int v) { return static_cast<std::uint8_t>(std::clamp(v >> 20, 0, 255)); };
+    for (std::int32_t y = 0; y < picture.Height(); ++y) {
+        for (std::size_t c = 0; c < 3; ++c) {
+            const int step = flatBlocks ? planes[c].blockSize / outputBlockSize : 1;
+            SpreadRow(planes[c], step, static_cast<JDIMENSION>(y), spreadRow, values[c]);
+        }
+        std::uint8_t* bgr = picture.Row(y);
+        for (std::size_t x = 0; x < width; ++x, bgr += 3) {
+            const int luma = values[0][x] << 12;
+            const int cb = values[1][x] - Neutral, cr = values[2][x] - Neutral;
+            bgr[0] = clamp(luma + CbToB * cb + Half);
+            bgr[1] = clamp(luma - CbToG * cb - CrToG * cr + Half);
+            bgr[2] = clamp(luma + CrToR * cr + Half);
+        }
+    }
 }
 
 // Phase one: reads the header. Returns false (handler says why) when libjpeg fails.
@@ -291,10 +466,11 @@ bool CalcJpegOutput(JpegDecodeState& s)
     return true;
 }
 
-// Phase three: decodes into the picture, which the caller has sized to the output size. A file of
-// several scans is decoded in buffered-image mode: its scans are read first (ConsumeScans), then
-// the picture is output from the last one used. usable is false when no scan could be used.
-bool DecodeJpegPixels(JpegDecodeState& s, TPGPicture& picture, bool dcOnly, bool& usable)
+// Phase three: decodes into the picture, which the caller has sized to the output size, or into
+// s.planes when they are set. A file of several scans is decoded in buffered-image mode: its scans
+// are read first (ConsumeScans), then the picture is output from the last one used. usable is
+// false when no scan could be used; dcOnly is cleared unless only first DC scans were used.
+bool DecodeJpegPixels(JpegDecodeState& s, TPGPicture& picture, bool& dcOnly, bool& usable)
 {
     jpeg_decompress_struct& cinfo = s.cinfo;
     if (setjmp(s.handler.jump))
@@ -308,9 +484,17 @@ bool DecodeJpegPixels(JpegDecodeState& s, TPGPicture& picture, bool dcOnly, bool
         jpeg_start_output(&cinfo, lastScan);
     }
     const bool cmyk = IsCmyk(cinfo);
+    const JDIMENSION rowsPerMcuRow = static_cast<JDIMENSION>(
+        cinfo.max_v_samp_factor * cinfo.min_DCT_scaled_size); // output rows of one iMCU row
     while (cinfo.output_scanline < cinfo.output_height) {
         const JDIMENSION y = cinfo.output_scanline;
-        if (cmyk) {
+        if (!s.planes.empty()) {
+            JSAMPARRAY rows[MAX_COMPONENTS];
+            const JDIMENSION mcuRow = y / rowsPerMcuRow;
+            for (std::size_t c = 0; c < s.planes.size(); ++c)
+                rows[c] = s.planes[c].rows.data() + mcuRow * s.planes[c].rowsPerMcuRow;
+            jpeg_read_raw_data(&cinfo, rows, rowsPerMcuRow);
+        } else if (cmyk) {
             JSAMPROW row = s.cmykRow.data();
             jpeg_read_scanlines(&cinfo, &row, 1);
             ConvertCmykRow(row, picture.Row(static_cast<std::int32_t>(y)), cinfo.output_width,
@@ -415,13 +599,18 @@ void LoadJpeg(TPGBytes data, TPGPicture& picture, const TPGLoadOptions& options)
                     static_cast<std::int32_t>(cinfo.output_height));
     if (IsCmyk(cinfo))
         s.cmykRow.resize(*checked_mul(cinfo.output_width, 4));
+    const int outputBlockSize = cinfo.min_DCT_scaled_size;
+    cinfo.raw_data_out = WantsOwnUpsampling(cinfo) && MakePlanes(cinfo, dcOnly, s.planes);
 
     s.handler.decoder = &cinfo;
     bool usable = true;
-    if (!DecodeJpegPixels(s, picture, dcOnly, usable))
+    bool flatBlocks = dcOnly;
+    if (!DecodeJpegPixels(s, picture, flatBlocks, usable))
         ThrowJpegFailure(s.handler);
     if (!usable)
         throw EReadError(ErrBadData);
+    if (!s.planes.empty())
+        JoinPlanes(s.planes, flatBlocks, outputBlockSize, picture);
     // The data ended early and libjpeg filled the rest with grey: keep only the rows before (a
     // file of several scans has read all its data before the first row).
     if (s.handler.hitEnd && !severalScans)

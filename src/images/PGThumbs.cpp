@@ -76,11 +76,12 @@ TPGRect ThumbPlacement(std::int32_t fullWidth, std::int32_t fullHeight, std::int
 
 int JpegScaleDenomFor(std::int32_t fullWidth, std::int32_t fullHeight, const TPGRect& placement)
 {
-    // A DCT-scaled picture is a band-limited stand-in for the pixels' averages (and its chroma is
-    // upsampled coarsely); the precise stretch then shrinking by MinFinalFactor or more keeps its
-    // sharpest edges within a few levels of a full decoding's (measured on Debian's wallpapers:
-    // a factor of 2 left up to 28 levels, 3 up to 16, 4 up to 17 on three 4:2:2 and progressive
-    // 4:2:0 photos and 12 on all others).
+    // A DCT-scaled picture is a band-limited stand-in for the pixels' averages: a pixel is the
+    // mean of its block, which the precise stretch weighs as a flat area. Shrinking it by
+    // MinFinalFactor or more keeps the sharpest edges within a few levels of a full decoding's
+    // (measured on Debian's wallpapers and the photos made from them: a factor of 2 left up to 28
+    // levels, 3 up to 28, 4 up to 12). Below 4 even the luma alone of some photos is 13 levels off
+    // at 1/8, and 4:2:2 chroma, a sample to two pixels at any scale, more.
     constexpr std::int64_t MinFinalFactor = 4;
     for (const int denom : {8, 4, 2}) {
         if (fullWidth >= MinFinalFactor * denom * placement.Width() &&

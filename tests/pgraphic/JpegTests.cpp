@@ -164,6 +164,52 @@ TEST(Jpeg, ProgressiveAtOneEighthStopsAfterTheDcScan)
     EXPECT_EQ(DecodeError(LoadJpeg, cut, Strict()), ErrTruncated);
 }
 
+// At 1/8 a pixel stands for its 8 x 8 block, and so must its colour where the chroma is coarser:
+// a 4:2:2 sample spans two such pixels (libjpeg repeats it there) and the first DC scans of a
+// progressive file give one value per chroma block. On colour ramps the picture keeps to the
+// blocks' means instead of stepping.
+TEST(Jpeg, SubsampledColourAtOneEighthFollowsTheBlockMeans)
+{
+    TJpegWriteSpec layout = Layout(128, 128, 3);
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x) {
+            std::uint8_t* rgb = &layout.Samples[(static_cast<std::size_t>(y) * 128 + x) * 3];
+            rgb[0] = static_cast<std::uint8_t>(2 * x);
+            rgb[1] = 128;
+            rgb[2] = static_cast<std::uint8_t>(2 * y);
+        }
+    const struct {
+        const char* name;
+        int lumaH, lumaV;
+        bool progressive;
+    } cases[] = {
+        {"Baseline422", 2, 1, false},
+        {"Progressive422", 2, 1, true},
+        {"Progressive420", 2, 2, true},
+        {"Baseline420", 2, 2, false},
+    };
+    TPGLoadOptions eighth = Strict();
+    eighth.JpegScaleDenom = 8;
+    for (const auto& c : cases) {
+        layout.LumaH = c.lumaH;
+        layout.LumaV = c.lumaV;
+        layout.Progressive = c.progressive;
+        const TPGPicture small = Decode(LoadJpeg, EncodeJpeg(layout), eighth);
+        ASSERT_EQ(small.Width(), 16) << c.name;
+        int worst = 0;
+        for (int by = 0; by < 16; ++by)
+            for (int bx = 0; bx < 16; ++bx) {
+                // The block's mean: red 2x and blue 2y at its centre, green 128.
+                const TPGColor mean{static_cast<std::uint8_t>(16 * bx + 7), 128,
+                                    static_cast<std::uint8_t>(16 * by + 7)};
+                const TPGColor got = PixelAt(small, bx, by);
+                worst = std::max({worst, std::abs(got.R - mean.R), std::abs(got.G - mean.G),
+                                  std::abs(got.B - mean.B)});
+            }
+        EXPECT_LE(worst, 3) << c.name;
+    }
+}
+
 TEST(Jpeg, CutOffBaselineKeepsItsRowsWhenWarningsAreIgnored)
 {
     const TJpegWriteSpec layout = Layout(64, 128, 3);

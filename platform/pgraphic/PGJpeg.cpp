@@ -15,11 +15,12 @@
 // the scans together may visit at most WorkPerBlock times the image's blocks (plus a fixed
 // allowance), as every scan visits each block of its components; real progressions visit each
 // block 2 to 6 times. At 1/8 a progressive file is read only up to its first DC scans, unless a
-// scan of another kind comes before them. A scan out of order (an AC scan before the DC one, a
-// refinement without its first scan) ends the usable data: with pgwaFail it fails the load, with
-// pgwaIgnore the picture shows the scans before it. Running out of work budget does the same.
-// Warnings while the header is read (a JFIF revision, stray bytes before a marker) never fail a
-// read.
+// scan of another kind comes before them; at every reduced scale reading stops where only
+// refinements of the last bit of AC coefficients are left (see OnlyLastBitsLeft). A scan out of
+// order (an AC scan before the DC one, a refinement without its first scan) ends the usable data:
+// with pgwaFail it fails the load, with pgwaIgnore the picture shows the scans before it. Running
+// out of work budget does the same. Warnings while the header is read (a JFIF revision, stray bytes
+// before a marker) never fail a read.
 //
 // Subsampled YCbCr at 1/8 is read as one plane per component and upsampled here (JoinPlanes),
 // spreading each coarse sample along the slopes to its neighbours: libjpeg would repeat it.
@@ -189,6 +190,23 @@ bool IsFirstDcScan(const jpeg_decompress_struct& cinfo)
     return cinfo.Ss == 0 && cinfo.Ah == 0;
 }
 
+// Whether the scan just started refines the last bit of AC coefficients while every coefficient
+// of every component is known to within that bit (libjpeg has set the scan's own to 0 already).
+// Such scans end a progression and take most of its decoding time (the last one of luma alone
+// is often half the file), while at a reduced scale what they add is a level or so.
+bool OnlyLastBitsLeft(const jpeg_decompress_struct& cinfo)
+{
+    if (cinfo.Ss == 0 || cinfo.Ah != 1)
+        return false;
+    for (int c = 0; c < cinfo.num_components; ++c) {
+        for (int k = 0; k < DCTSIZE2; ++k) {
+            if (cinfo.coef_bits[c][k] < 0 || cinfo.coef_bits[c][k] > 1)
+                return false;
+        }
+    }
+    return true;
+}
+
 // Which components have had their first DC scan completed, in buffered-image mode.
 struct DcArrival {
     bool arrived[MAX_COMPONENTS] = {};
@@ -230,6 +248,8 @@ int ConsumeScans(jpeg_decompress_struct& cinfo, JpegErrorHandler& handler, bool&
                 JumpOut(reinterpret_cast<j_common_ptr>(&cinfo));
             }
             if (tooMuch || handler.outOfOrder)
+                return cinfo.input_scan_number - 1;
+            if (cinfo.scale_denom > 1 && OnlyLastBitsLeft(cinfo))
                 return cinfo.input_scan_number - 1;
             earlyExit = earlyExit && IsFirstDcScan(cinfo);
         } else if (status == JPEG_SCAN_COMPLETED && earlyExit) {

@@ -210,6 +210,41 @@ TEST(Jpeg, SubsampledColourAtOneEighthFollowsTheBlockMeans)
     }
 }
 
+TEST(Jpeg, ReducedScalesLeaveTheLastBitRefinementsUnread)
+{
+    // libjpeg's progression ends with scans refining the last bit of the AC coefficients, which
+    // take most of the decoding. At 1/4 the picture is made without them: a file cut at the first
+    // of them gives the same picture, and it keeps to the full decoding's block means (within 6
+    // levels: the scaled transform alone leaves 4 here).
+    TJpegWriteSpec layout = Layout(160, 96, 3);
+    layout.Progressive = true;
+    const TBytes file = EncodeJpeg(layout);
+    const std::size_t lastBits = FindMarker(file, 0xDA, 8); // Cr, 1-63, bit 1 to 0
+    ASSERT_NE(lastBits, std::string::npos);
+    ASSERT_EQ(file[lastBits + 9], 0x10); // Ah 1, Al 0, after one component and Ss, Se
+    const TBytes cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(lastBits) + 10);
+    TPGLoadOptions quarter = Strict();
+    quarter.JpegScaleDenom = 4;
+    const TPGPicture fromFile = Decode(LoadJpeg, file, quarter);
+    const TPGPicture fromCut = Decode(LoadJpeg, cut, quarter);
+    ASSERT_EQ(fromCut.Width(), 40);
+    for (int y = 0; y < 24; ++y)
+        EXPECT_TRUE(std::equal(fromFile.Row(y), fromFile.Row(y) + 120, fromCut.Row(y))) << y;
+    EXPECT_EQ(DecodeError(LoadJpeg, cut, Strict()), ErrTruncated);
+
+    const TPGPicture full = Decode(LoadJpeg, file);
+    int worst = 0;
+    for (int by = 0; by < 24; ++by)
+        for (int i = 0; i < 120; ++i) {
+            int sum = 0;
+            for (int y = 4 * by; y < 4 * by + 4; ++y)
+                for (int x = i / 3 * 4; x < i / 3 * 4 + 4; ++x)
+                    sum += full.Row(y)[3 * x + i % 3];
+            worst = std::max(worst, std::abs(fromFile.Row(by)[i] - (sum + 8) / 16));
+        }
+    EXPECT_LE(worst, 6);
+}
+
 TEST(Jpeg, CutOffBaselineKeepsItsRowsWhenWarningsAreIgnored)
 {
     const TJpegWriteSpec layout = Layout(64, 128, 3);

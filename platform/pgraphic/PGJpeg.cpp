@@ -372,7 +372,7 @@ bool MakePlanes(const jpeg_decompress_struct& cinfo, bool flatBlocks,
 // neighbours (one-sided at the edges), which keeps its mean: a sample is the mean of its area, and
 // the thumbnail averages areas again (interpolating between sample centres instead blurs the
 // colour edges further). Output k is (k + 1/2) / ratio - 1/2 samples off its sample's centre; its
-// change is that times half the difference across the sample (see DifferenceAcross), and this
+// change is that times half the difference across the sample (see NeighboursOf), and this
 // is the weight of the difference in 1/256 (exact for ratios up to 64).
 int SpreadWeight(int k, int ratio)
 {
@@ -437,18 +437,19 @@ void SpreadRow(const JpegPlane& plane, int step, JDIMENSION y, std::vector<int>&
 }
 
 // Joins YCbCr planes into the picture, converted to BGR as libjpeg does (its constants, here in
-// 12-bit fixed point on samples in 1/256 levels). With flatBlocks each block of a plane holds one
-// value (first DC scans only), which then stands for the whole block.
+// 10-bit fixed point on samples in 1/256 levels, which keeps the sums of samples spread beyond
+// 0 to 255 well within 31 bits). With flatBlocks each block of a plane holds one value (first DC
+// scans only), which then stands for the whole block.
 void JoinPlanes(const std::vector<JpegPlane>& planes, bool flatBlocks, int outputBlockSize,
                 TPGPicture& picture)
 {
     const auto width = static_cast<std::size_t>(picture.Width());
-    constexpr int CrToR = 5743, CbToG = 1410, CrToG = 2925, CbToB = 7258; // x 2^12
-    constexpr int Neutral = 128 << 8, Half = 1 << 19;
+    constexpr int CrToR = 1436, CbToG = 352, CrToG = 731, CbToB = 1815; // x 2^10
+    constexpr int Neutral = 128 << 8, Half = 1 << 17;
     std::vector<int> values[3], spreadRow;
     for (std::vector<int>& row : values)
         row.resize(width);
-    const auto clamp = [](int v) { return static_cast<std::uint8_t>(std::clamp(v >> 20, 0, 255)); };
+    const auto clamp = [](int v) { return static_cast<std::uint8_t>(std::clamp(v >> 18, 0, 255)); };
     for (std::int32_t y = 0; y < picture.Height(); ++y) {
         for (std::size_t c = 0; c < 3; ++c) {
             const int step = flatBlocks ? planes[c].blockSize / outputBlockSize : 1;
@@ -456,7 +457,7 @@ void JoinPlanes(const std::vector<JpegPlane>& planes, bool flatBlocks, int outpu
         }
         std::uint8_t* bgr = picture.Row(y);
         for (std::size_t x = 0; x < width; ++x, bgr += 3) {
-            const int luma = values[0][x] << 12;
+            const int luma = values[0][x] << 10;
             const int cb = values[1][x] - Neutral, cr = values[2][x] - Neutral;
             bgr[0] = clamp(luma + CbToB * cb + Half);
             bgr[1] = clamp(luma - CbToG * cb - CrToG * cr + Half);

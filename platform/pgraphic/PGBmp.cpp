@@ -11,9 +11,10 @@
 // only with an end-of-line code, never by wrapping); a delta or end-of-line past the last row ends
 // the image. Pixels that the stream never sets keep the background colour. As end-of-line, delta
 // and end-of-bitmap codes leave pixels unset, a stream of a few bytes can declare any size: a
-// picture above SparseFloorBytes is refused before allocating unless its stream sets as many of
-// its pixels as CheckDataCanFill asks of a load (all with pgwaFail, half with pgwaIgnore).
-// Smaller sparse pictures (sprites, icons, masks) load as they stand.
+// picture above SparseFloorBytes is refused before allocating unless its stream sets at least
+// half of its pixels (the share CheckDataCanFill asks of loads that ignore warnings, asked of
+// every load here: a stream that leaves pixels unset is valid, not damaged). Smaller sparse
+// pictures (sprites, icons, masks) load as they stand.
 #include "PGPixels.h"
 
 #include <algorithm>
@@ -313,8 +314,11 @@ void LoadRle(const TBmpHeader& h, TPGBytes data, TPGPicture& picture, const TPGL
         CheckDataCanFill(static_cast<std::uint64_t>(rowsReached),
                          static_cast<std::uint64_t>(h.Height), options);
     const std::uint64_t pixels = static_cast<std::uint64_t>(h.Width) * h.Height;
-    if (3 * pixels > SparseFloorBytes)
-        CheckDataCanFill(pixelsSet, pixels, options);
+    if (3 * pixels > SparseFloorBytes) {
+        TPGLoadOptions anyLoad = options;
+        anyLoad.ReadWarnings = pgwaIgnore;
+        CheckDataCanFill(pixelsSet, pixels, anyLoad);
+    }
     picture.SetSize(static_cast<std::int32_t>(h.Width), static_cast<std::int32_t>(h.Height));
     picture.Clear();
     WalkRle(

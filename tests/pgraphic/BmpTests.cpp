@@ -172,10 +172,10 @@ TEST(Bmp, RleStreams)
 }
 
 // End-of-line, delta and end codes leave pixels to the background, so a few bytes of RLE can
-// declare any size. A picture above 16 MB must have its pixels set as other loads must fill theirs
-// (all strictly, half with warnings ignored); small sparse pictures load as they stand. (Before, a
+// declare any size. A picture above 16 MB must have at least half its pixels set by its stream,
+// strict loads or not (the stream is valid); small sparse pictures load as they stand. (Before, a
 // 1 KB stream setting 255 pixels took its declared 773 MB.)
-TEST(Bmp, LargeRlePicturesMustBeFilledByTheirStream)
+TEST(Bmp, LargeRlePicturesMustBeHalfFilledByTheirStream)
 {
     // rows full rows of 2550 pixels (ten runs of 255 and an end of line), then a run of 255 and
     // the end of the bitmap.
@@ -193,19 +193,18 @@ TEST(Bmp, LargeRlePicturesMustBeFilledByTheirStream)
         const char* name;
         int height;     // of 2550 pixels wide
         int filledRows; // before the last run
-        bool strictLoads, tolerantLoads;
+        bool loads;
     } cases[] = {
-        {"sparse, 18 MB", 2400, 0, false, false},
-        {"half filled, 18 MB", 2400, 1200, false, true},
-        {"all filled, 18 MB", 2400, 2400, true, true},
-        {"sparse, 15 MB", 2000, 0, true, true},
+        {"sparse, 18 MB", 2400, 0, false},
+        {"just under half, 18 MB", 2400, 1199, false},
+        {"half filled, 18 MB", 2400, 1200, true},
+        {"sparse, 15 MB", 2000, 0, true},
     };
     for (const auto& c : cases) {
         const TBytes bytes = HandBmp(2550, c.height, 8, 1, Four, stream(c.filledRows));
-        for (const bool strict : {true, false}) {
-            const std::string error = DecodeError(LoadBmp, bytes, strict ? Strict() : Tolerant());
-            EXPECT_EQ(error, (strict ? c.strictLoads : c.tolerantLoads) ? "" : ErrTruncated)
-                << c.name << (strict ? " strict" : " tolerant");
+        for (const TPGLoadOptions& options : {Strict(), Tolerant()}) {
+            EXPECT_EQ(DecodeError(LoadBmp, bytes, options), c.loads ? "" : ErrTruncated)
+                << c.name << (options.ReadWarnings == pgwaIgnore ? " tolerant" : " strict");
         }
     }
 }

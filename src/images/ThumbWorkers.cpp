@@ -96,7 +96,7 @@ TThumbWorkers::TEntryPtr TThumbWorkers::NextToStart() const
         return nullptr;
     if (!Plan_.front()->Started)
         return Plan_.front(); // the loader's next job always may start
-    if (Running_ + Waiting_ >= Count())
+    if (Running_ + Waiting_ >= JobsAheadPerWorker * Count())
         return nullptr;
     // Entries are started in plan order, so this passes at most the few started ones.
     for (const TEntryPtr& entry : Plan_)

@@ -81,14 +81,14 @@ TEST_F(ThumbWorkersTest, MakeTheSameThumbnailsAsTheCallingThread)
     EXPECT_EQ(workers.Take(jobs[0], none), TThumbWorkers::TTake::NotPlanned); // taken already
 }
 
-TEST_F(ThumbWorkersTest, WorkAheadStopsAtTheNumberOfWorkers)
+TEST_F(ThumbWorkersTest, WorkAheadStopsAtTwoJobsPerWorker)
 {
     const std::vector<TThumbJob> jobs = WriteJobs(10);
     TThumbWorkers workers(2);
     workers.Plan(jobs);
     const auto settled = [&] {
         const auto counts = workers.Counts();
-        return counts.Running == 0 && counts.Waiting == 2;
+        return counts.Running == 0 && counts.Waiting == 4;
     };
     ASSERT_TRUE(WaitFor(settled));
     std::this_thread::sleep_for(50ms); // time to start more, were the bound not kept
@@ -103,35 +103,39 @@ TEST_F(ThumbWorkersTest, WorkAheadStopsAtTheNumberOfWorkers)
 
 TEST_F(ThumbWorkersTest, ARePlanKeepsWantedWorkAndDropsTheRest)
 {
-    const std::vector<TThumbJob> jobs = WriteJobs(9);
+    const std::vector<TThumbJob> jobs = WriteJobs(11);
     TThumbWorkers workers(2);
-    workers.Plan({jobs[4], jobs[5], jobs[6]});
-    ASSERT_TRUE(WaitFor([&] { return workers.Counts().Waiting == 2; })); // 4 and 5 made
+    workers.Plan({jobs[4], jobs[5], jobs[6], jobs[7]});
+    ASSERT_TRUE(WaitFor([&] { return workers.Counts().Waiting == 4; })); // the bound
 
-    // Scrolled back: the loader now wants 0 to 3 first. The finished 4 and 5 are kept; the new
-    // first jobs start although two results wait (else the loader would wait for ever).
-    workers.Plan({jobs[0], jobs[1], jobs[2], jobs[3], jobs[4], jobs[5], jobs[6]});
-    for (std::size_t i = 0; i < 6; ++i)
+    // Scrolled back: the loader now wants 0 to 3 first. The finished 4 to 7 are kept; the new
+    // first jobs start although the results waiting fill the bound (else the loader would wait
+    // for ever).
+    workers.Plan({jobs[0], jobs[1], jobs[2], jobs[3], jobs[4], jobs[5], jobs[6], jobs[7]});
+    for (std::size_t i = 0; i < 8; ++i)
         ExpectSameThumb(TakeWhenReady(workers, jobs[i]).get(), jobs[i]);
 
-    // Zoomed: job 6 at another size is another job; the one of the old size is not handed out.
-    TThumbJob resized = jobs[6];
+    // Zoomed: job 8 at another size is another job; the finished one of the old size is dropped
+    // and never handed out.
+    workers.Plan({jobs[8]});
+    ASSERT_TRUE(WaitFor([&] { return workers.Counts().Waiting == 1; }));
+    TThumbJob resized = jobs[8];
     resized.Width = resized.Height = 80;
-    workers.Plan({jobs[7], resized});
+    workers.Plan({resized, jobs[9]});
     std::unique_ptr<TThumb> thumb;
-    EXPECT_EQ(workers.Take(jobs[6], thumb), TThumbWorkers::TTake::NotPlanned);
-    ExpectSameThumb(TakeWhenReady(workers, jobs[7]).get(), jobs[7]);
+    EXPECT_EQ(workers.Take(jobs[8], thumb), TThumbWorkers::TTake::NotPlanned);
     ExpectSameThumb(TakeWhenReady(workers, resized).get(), resized);
+    ExpectSameThumb(TakeWhenReady(workers, jobs[9]).get(), jobs[9]);
 
     // Another folder: nothing of the old one is handed out.
     TempFolder other;
-    const TThumbJob elsewhere{8, other.Write("f8.png", SolidPng(30, 30, Red)), 56, 56};
-    workers.Plan({jobs[8]});
+    const TThumbJob elsewhere{10, other.Write("f10.png", SolidPng(30, 30, Red)), 56, 56};
+    workers.Plan({jobs[10]});
     workers.Plan({elsewhere});
-    EXPECT_EQ(workers.Take(jobs[8], thumb), TThumbWorkers::TTake::NotPlanned);
+    EXPECT_EQ(workers.Take(jobs[10], thumb), TThumbWorkers::TTake::NotPlanned);
     ExpectSameThumb(TakeWhenReady(workers, elsewhere).get(), elsewhere);
     EXPECT_TRUE(WaitFor([&] { return workers.Counts().Running == 0; }));
-    EXPECT_EQ(workers.Counts().Waiting, 0); // the dropped job's result was released
+    EXPECT_EQ(workers.Counts().Waiting, 0); // the dropped jobs' results were released
 }
 
 TEST_F(ThumbWorkersTest, StopWhileThumbnailsAreBeingMade)
